@@ -1,0 +1,68 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "table/data_table.h"
+
+namespace pellinor {
+
+// The document request list of one batch run: every reader's composed rows
+// are appended to it, and at the end it writes itself as a workbook (sheet
+// "Document List") or as a CSV file.
+class document_list {
+public:
+    static constexpr std::string_view file_in_use_answer = "Error: File is open. Please close the file and try again.";
+    static constexpr std::string_view sheet_name = "Document List";
+    static constexpr std::string_view renamed_sheet_name = "Document List (1)";
+
+    // The nine columns: "Client Number", "File Name", "Taxpayer First Name",
+    // "Taxpayer Last Name", "Taxpayer Email", "Spouse First Name",
+    // "Spouse Last Name", "Spouse Email", "Documents".
+    static const std::vector<std::string>& column_names();
+
+    document_list();
+
+    DataTable documents;
+
+    // Appends a reader's composed rows after the existing ones; columns the
+    // new rows lack get absent cells. A table without columns changes
+    // nothing. Throws std::invalid_argument, leaving the list unchanged,
+    // when a column of the new rows is not a column of the list.
+    void add_row(const DataTable& new_rows_as_dataframe);
+
+    // Renames a column in place; a name that is not a column changes nothing.
+    void change_column_name(std::string_view old_column_name, std::string new_column_name);
+
+    // Adds the column "length" (code points of each row's Documents text)
+    // and orders the rows by it, longest first; equal lengths keep their
+    // order. The column stays and is written with the list.
+    void sort_by_documents_character_length();
+
+    // Splits the list by the value of `column`: pairs (value, the rows of
+    // that value in list order without `column`), in ascending order of the
+    // value. Rows whose value is absent are in no part.
+    std::vector<std::pair<Cell, DataTable>> create_dictionary_of_dataframes(std::string_view column) const;
+
+    // Writes `override_dataframe` when it has rows, else the list, to
+    // "{file_path}.csv" when `file_type` is "csv" and "{file_path}.xlsx"
+    // otherwise, replacing an earlier file only once the new one is whole.
+    //
+    // Returns file_in_use_answer, writing nothing, when the output exists
+    // and cannot be opened for appending; nothing when the file was
+    // written. Throws WriteError (the folder is not writable, the disk is
+    // full, a cell is too long for a workbook) or WorkbookReadError (the
+    // extra-sheets file is not a readable xlsx workbook); an earlier output
+    // of the same name then stays as it was. Empty sheets of the extra
+    // workbook are skipped with a warning on standard output.
+    std::optional<std::string> organizer_data_to_excel(const std::string& file_path,
+                                                       const DataTable& override_dataframe = DataTable(),
+                                                       bool index = false, std::string_view file_type = "xlsx",
+                                                       const std::optional<std::string>& extra_sheets = std::nullopt,
+                                                       bool bold_labels = false) const;
+};
+
+}  // namespace pellinor

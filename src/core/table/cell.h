@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace pellinor {
+
+// One cell of a DataTable: absent (no value), a text, or a whole number.
+// Absent and the empty text are different values everywhere: a writer that
+// had no value leaves a cell absent, a box that holds nothing gives "".
+class Cell {
+public:
+    Cell() = default;  // absent
+    Cell(std::string text) : value_(std::move(text)) {}
+    Cell(std::string_view text) : value_(std::string(text)) {}
+    Cell(const char* text) : value_(std::string(text)) {}
+
+    static Cell absent() { return {}; }
+    static Cell number(std::int64_t value) {
+        Cell c;
+        c.value_ = value;
+        return c;
+    }
+
+    bool is_absent() const { return std::holds_alternative<std::monostate>(value_); }
+    bool is_text() const { return std::holds_alternative<std::string>(value_); }
+    bool is_number() const { return std::holds_alternative<std::int64_t>(value_); }
+
+    // Preconditions: is_text() / is_number() respectively.
+    const std::string& text() const { return std::get<std::string>(value_); }
+    std::int64_t as_number() const { return std::get<std::int64_t>(value_); }
+
+    // The cell as output text: "" for absent, decimal digits for a number.
+    std::string to_string() const;
+
+    friend bool operator==(const Cell&, const Cell&) = default;
+
+    // Total order used by sorting: numbers by value, then texts by byte
+    // (which for UTF-8 is code point order), absent cells last.
+    friend bool operator<(const Cell& a, const Cell& b);
+
+    std::size_t hash() const;
+
+private:
+    std::variant<std::monostate, std::string, std::int64_t> value_;
+};
+
+}  // namespace pellinor

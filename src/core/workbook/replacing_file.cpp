@@ -1,0 +1,70 @@
+#include "workbook/replacing_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace pellinor {
+
+std::string describe_file_error(const std::filesystem::path& path, int error) {
+    return "Cannot write " + path.string() + ": " + std::strerror(error);
+}
+
+ReplacingFile::ReplacingFile(std::filesystem::path target) : target_(std::move(target)) {
+    std::filesystem::path folder = target_.parent_path();
+    if (folder.empty()) {
+        folder = ".";
+    }
+    std::string pattern = (folder / ("." + target_.filename().string() + ".XXXXXX")).string();
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0) {
+        throw WriteError(describe_file_error(target_, errno));
+    }
+    // mkstemp creates 0600; an output file is an ordinary document.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    close(fd);
+    temporary_ = pattern;
+}
+
+ReplacingFile::~ReplacingFile() {
+    if (!committed_) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary_, ignored);
+    }
+}
+
+void ReplacingFile::write_all(const std::string& content) {
+    std::FILE* f = std::fopen(temporary_.c_str(), "wb");
+    if (f == nullptr) {
+        throw WriteError(describe_file_error(target_, errno));
+    }
+    const std::size_t written = std::fwrite(content.data(), 1, content.size(), f);
+    const int write_errno = errno;
+    if (std::fclose(f) != 0 || written != content.size()) {
+        throw WriteError(describe_file_error(target_, written != content.size() ? write_errno : errno));
+    }
+}
+
+void ReplacingFile::commit() {
+    const int fd = open(temporary_.c_str(), O_RDONLY);
+    if (fd < 0 || fsync(fd) != 0) {
+        const int e = errno;
+        if (fd >= 0) {
+            close(fd);
+        }
+        throw WriteError(describe_file_error(target_, e));
+    }
+    close(fd);
+    if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        throw WriteError(describe_file_error(target_, errno));
+    }
+    committed_ = true;
+}
+
+}  // namespace pellinor

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace pellinor {
+
+// A failure to write an output file; the message names the file and the
+// reason. Nothing of an earlier file of the same name is lost.
+class WriteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Writes a file whole or not at all: the content goes to a fresh temporary
+// file in the target's folder, and commit() renames it over the target in
+// one step. Until commit() the target is untouched; a ReplacingFile that is
+// destroyed without commit() removes its temporary file.
+class ReplacingFile {
+public:
+    // Creates the temporary file. Throws WriteError naming `target` when the
+    // folder does not exist or is not writable.
+    explicit ReplacingFile(std::filesystem::path target);
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    const std::filesystem::path& target() const { return target_; }
+    // Where to write the content (an empty file of mode 0644 at first).
+    const std::filesystem::path& temporary() const { return temporary_; }
+
+    // Writes `content` into the temporary file. Throws WriteError.
+    void write_all(const std::string& content);
+
+    // Flushes the temporary file to disk and renames it over the target.
+    // Throws WriteError (the target then keeps its earlier content).
+    void commit();
+
+private:
+    std::filesystem::path target_;
+    std::filesystem::path temporary_;
+    bool committed_ = false;
+};
+
+// "{path}: {reason}" with the reason taken from errno value `error`.
+std::string describe_file_error(const std::filesystem::path& path, int error);
+
+}  // namespace pellinor

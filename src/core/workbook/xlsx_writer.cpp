@@ -1,0 +1,95 @@
+#include "workbook/xlsx_writer.h"
+
+#include <xlsxwriter.h>
+
+#include "workbook/replacing_file.h"
+
+namespace pellinor {
+
+XlsxWriter::XlsxWriter(const std::filesystem::path& file, std::string shown_path)
+    : shown_path_(std::move(shown_path)) {
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_FALSE;
+    options.use_zip64 = LXW_TRUE;
+    workbook_ = workbook_new_opt(file.c_str(), &options);
+    if (workbook_ == nullptr) {
+        throw WriteError("Cannot write " + shown_path_ + ": the workbook could not be created");
+    }
+    bold_ = workbook_add_format(workbook_);
+    format_set_bold(bold_);
+    wrapped_ = workbook_add_format(workbook_);
+    format_set_text_wrap(wrapped_);
+    format_set_align(wrapped_, LXW_ALIGN_VERTICAL_TOP);
+}
+
+XlsxWriter::~XlsxWriter() {
+    if (workbook_ != nullptr) {
+        workbook_close(workbook_);
+    }
+}
+
+lxw_format* XlsxWriter::format(Style style) const {
+    switch (style) {
+        case Style::bold:
+            return bold_;
+        case Style::wrapped:
+            return wrapped_;
+        case Style::plain:
+            break;
+    }
+    return nullptr;
+}
+
+void XlsxWriter::check(int error, std::string_view what) const {
+    if (error != LXW_NO_ERROR) {
+        throw WriteError("Cannot write " + shown_path_ + ": " + std::string(what) + ": " +
+                         lxw_strerror(static_cast<lxw_error>(error)));
+    }
+}
+
+void XlsxWriter::add_sheet(const std::string& name) {
+    check(workbook_validate_sheet_name(workbook_, name.c_str()), "sheet '" + name + "'");
+    sheet_ = workbook_add_worksheet(workbook_, name.c_str());
+    if (sheet_ == nullptr) {
+        throw WriteError("Cannot write " + shown_path_ + ": the sheet '" + name + "' could not be added");
+    }
+}
+
+void XlsxWriter::write_text(std::uint32_t row, std::uint16_t column, const std::string& text, Style style) {
+    check(worksheet_write_string(sheet_, row, column, text.c_str(), format(style)), "a cell");
+}
+
+void XlsxWriter::write_number(std::uint32_t row, std::uint16_t column, double value, Style style) {
+    check(worksheet_write_number(sheet_, row, column, value, format(style)), "a cell");
+}
+
+void XlsxWriter::write_boolean(std::uint32_t row, std::uint16_t column, bool value) {
+    check(worksheet_write_boolean(sheet_, row, column, value ? 1 : 0, nullptr), "a cell");
+}
+
+void XlsxWriter::write_bold_head(std::uint32_t row, std::uint16_t column, const std::string& head,
+                                 const std::string& middle, const std::string& tail, Style style) {
+    lxw_rich_string_tuple first{bold_, const_cast<char*>(head.c_str())};
+    lxw_rich_string_tuple second{nullptr, const_cast<char*>(middle.c_str())};
+    lxw_rich_string_tuple third{nullptr, const_cast<char*>(tail.c_str())};
+    lxw_rich_string_tuple* runs[] = {&first, &second, &third, nullptr};
+    check(worksheet_write_rich_string(sheet_, row, column, runs, format(style)), "a cell");
+}
+
+void XlsxWriter::set_column_width(std::uint16_t column, double width) {
+    check(worksheet_set_column(sheet_, column, column, width, nullptr), "a column width");
+}
+
+void XlsxWriter::freeze_first_row() { worksheet_freeze_panes(sheet_, 1, 0); }
+
+void XlsxWriter::set_autofilter(std::uint32_t last_row, std::uint16_t last_column) {
+    check(worksheet_autofilter(sheet_, 0, 0, last_row, last_column), "the filter");
+}
+
+void XlsxWriter::close() {
+    lxw_workbook* wb = workbook_;
+    workbook_ = nullptr;
+    check(workbook_close(wb), "closing the workbook");
+}
+
+}  // namespace pellinor

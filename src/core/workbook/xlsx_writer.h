@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+struct lxw_workbook;
+struct lxw_worksheet;
+struct lxw_format;
+
+namespace pellinor {
+
+// A new xlsx workbook being written to `file`, a thin layer over
+// libxlsxwriter that turns its error codes into WriteError exceptions
+// naming `shown_path` (the output as the user knows it; `file` may be a
+// temporary file). Rows and columns count from 0.
+class XlsxWriter {
+public:
+    enum class Style { plain, bold, wrapped };
+
+    XlsxWriter(const std::filesystem::path& file, std::string shown_path);
+    ~XlsxWriter();
+    XlsxWriter(const XlsxWriter&) = delete;
+    XlsxWriter& operator=(const XlsxWriter&) = delete;
+
+    // Adds a sheet and makes it the target of the writes that follow.
+    void add_sheet(const std::string& name);
+
+    void write_text(std::uint32_t row, std::uint16_t column, const std::string& text, Style style = Style::plain);
+    void write_number(std::uint32_t row, std::uint16_t column, double value, Style style = Style::plain);
+    void write_boolean(std::uint32_t row, std::uint16_t column, bool value);
+    // Rich text of three runs: `head` in bold, then `middle` and `tail`
+    // plain; all three must be non-empty. `style` sets the cell's own format.
+    void write_bold_head(std::uint32_t row, std::uint16_t column, const std::string& head, const std::string& middle,
+                         const std::string& tail, Style style = Style::plain);
+
+    void set_column_width(std::uint16_t column, double width);
+    void freeze_first_row();
+    void set_autofilter(std::uint32_t last_row, std::uint16_t last_column);
+
+    // Completes the file on disk. Throws WriteError.
+    void close();
+
+private:
+    lxw_format* format(Style style) const;
+    void check(int error, std::string_view what) const;
+
+    std::string shown_path_;
+    lxw_workbook* workbook_ = nullptr;
+    lxw_worksheet* sheet_ = nullptr;
+    lxw_format* bold_ = nullptr;
+    lxw_format* wrapped_ = nullptr;
+};
+
+}  // namespace pellinor

@@ -1,0 +1,239 @@
+#include "resources/qvn_document_list.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+#include "support/xlsx_parts.h"
+#include "workbook/replacing_file.h"
+#include "workbook/xlsx_reader.h"
+#include "workbook/xlsx_writer.h"
+
+namespace pellinor {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using testing::read_file;
+using testing::shown_rows;
+using testing::TempDir;
+using testing::xlsx_part;
+
+// Rows of the list's columns: client number, file name and documents; the
+// names and e-mails stay absent.
+DataTable rows(std::vector<std::array<Cell, 3>> values) {
+    DataTable t({"Client Number", "File Name", "Documents"});
+    for (auto& v : values) {
+        t.append_row({v[0], v[1], v[2]});
+    }
+    return t;
+}
+
+std::vector<std::string> files_in(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(DocumentList, AddRowChecksColumnsAndFillsAbsentCells) {
+    document_list list;
+    EXPECT_EQ(list.documents.columns().size(), 9u);
+    list.add_row(DataTable());  // a reader without rows
+    EXPECT_EQ(list.documents.row_count(), 0u);
+
+    list.add_row(rows({{"1001", "Doe_1001", "W-2: ABC Corp"}}));
+    EXPECT_TRUE(list.documents.at(0, "Taxpayer Email").is_absent());
+
+    DataTable wrong({"Client Number", "Colour"});
+    wrong.append_row({"1", "red"});
+    EXPECT_THAT([&] { list.add_row(wrong); },
+                ::testing::ThrowsMessage<std::invalid_argument>(HasSubstr("must match the columns")));
+    EXPECT_EQ(list.documents.row_count(), 1u);
+
+    list.change_column_name("Client Number", "Client Counter");
+    list.change_column_name("No Such Column", "Other");
+    EXPECT_EQ(list.documents.columns()[0], "Client Counter");
+}
+
+TEST(DocumentList, SortByLengthCountsCharactersAndKeepsTheColumn) {
+    document_list list;
+    list.add_row(rows({{"1", "a", std::string(10, 'x')},
+                       {"2", "b", std::string(40, 'y')},
+                       {"3", "c", std::string(25, 'z')},
+                       // 12 characters in 24 bytes: counted as 12
+                       {"4", "d", "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3"
+                                  "\xA9\xC3\xA9\xC3\xA9"},
+                       {"5", "e", std::string(12, 'q')}}));
+    list.sort_by_documents_character_length();
+    EXPECT_EQ(list.documents.columns().back(), "length");
+    std::vector<std::string> order;
+    for (const Cell& c : list.documents.column_values("Client Number")) {
+        order.push_back(c.text());
+    }
+    EXPECT_THAT(order, ElementsAre("2", "3", "4", "5", "1"));
+    EXPECT_EQ(list.documents.at(2, "length").as_number(), 12);
+}
+
+TEST(DocumentList, DictionarySplitsByValueInAscendingOrder) {
+    document_list list;
+    list.add_row(rows({{"2", "Roe_1002", "a"}, {"1", "Doe_1001", "b"}, {"2", "Roe_1002", "c"}}));
+    const auto parts = list.create_dictionary_of_dataframes("File Name");
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0].first.text(), "Doe_1001");
+    EXPECT_EQ(parts[0].second.row_count(), 1u);
+    EXPECT_EQ(parts[1].second.at(1, "Documents").text(), "c");
+    EXPECT_FALSE(parts[1].second.has_column("File Name"));
+}
+
+TEST(DocumentList, CsvQuotingAndBytes) {
+    TempDir dir;
+    document_list list;
+    DataTable t({"Client Counter", "File Name", "Taxpayer Email", "Documents"});
+    t.append_row({Cell::number(1), "Doe, J", Cell(), "W-2: \"ABC\" Corp\nK-1: X LP"});
+    t.append_row({Cell::number(3), "Caf\xC3\xA9", "a@b.c", "plain"});
+    list.documents = document_list().documents;
+    list.change_column_name("Client Number", "Client Counter");
+    list.add_row(t);
+    ASSERT_FALSE(list.organizer_data_to_excel((dir / "out").string(), DataTable(), false, "csv"));
+    EXPECT_EQ(read_file(dir / "out.csv"),
+              "Client Counter,File Name,Taxpayer First Name,Taxpayer Last Name,Taxpayer Email,Spouse First Name,"
+              "Spouse Last Name,Spouse Email,Documents\r\n"
+              "1,\"Doe, J\",,,,,,,\"W-2: \"\"ABC\"\" Corp\nK-1: X LP\"\r\n"
+              "3,Caf\xC3\xA9,,,a@b.c,,,,plain\r\n");
+
+    // The override table of one client is written instead of the list.
+    DataTable one({"Client Number", "Documents"});
+    one.append_row({"1001", "W-2: ABC"});
+    ASSERT_FALSE(list.organizer_data_to_excel((dir / "one").string(), one, false, "csv"));
+    EXPECT_EQ(read_file(dir / "one.csv"), "Client Number,Documents\r\n1001,W-2: ABC\r\n");
+    EXPECT_THAT(files_in(dir.path()), ElementsAre("one.csv", "out.csv"));
+}
+
+TEST(DocumentList, WorkbookCellsKeepTextAsTextAndFitWidths) {
+    TempDir dir;
+    document_list list;
+    list.add_row(rows({{"00123", "Doe_1001", std::string(30, 'd')}, {"7", "Roe", Cell()}}));
+    ASSERT_FALSE(list.organizer_data_to_excel((dir / "list").string()));
+    const auto sheets = read_xlsx_sheets(dir / "list.xlsx");
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(sheets[0].name, "Document List");
+    const auto cells = shown_rows(sheets[0]);
+    ASSERT_EQ(cells.size(), 3u);
+    EXPECT_EQ(cells[0].front(), "Client Number");
+    EXPECT_EQ(cells[1][0], "00123");  // text, not the number 123
+    EXPECT_EQ(cells[2].size(), 2u);   // absent cells stay empty
+
+    // Widths in characters + 2: Documents 30 + 2, "Client Number" 13 + 2.
+    const std::string sheet = xlsx_part(dir / "list.xlsx", "xl/worksheets/sheet1.xml");
+    EXPECT_THAT(sheet, HasSubstr(R"(<col min="9" max="9" width="32.7109375")"));
+    EXPECT_THAT(sheet, HasSubstr(R"(<col min="1" max="1" width="15.7109375")"));
+    EXPECT_THAT(sheet, HasSubstr("<autoFilter ref=\"A1:I3\"/>"));
+    EXPECT_THAT(sheet, HasSubstr("state=\"frozen\""));
+
+    document_list short_docs;
+    short_docs.add_row(rows({{"1", "a", "W-2"}}));
+    ASSERT_FALSE(short_docs.organizer_data_to_excel((dir / "short").string()));
+    EXPECT_THAT(xlsx_part(dir / "short.xlsx", "xl/worksheets/sheet1.xml"),
+                HasSubstr(R"(<col min="9" max="9" width="11.7109375")"));
+}
+
+TEST(DocumentList, BoldLabelsMakeThreeRunsOnlyWhereBothSidesHaveText) {
+    TempDir dir;
+    document_list list;
+    list.add_row(rows({{"1", "a", "W-2: ABC Corp"},
+                       {"2", "b", ":x"},
+                       {"3", "c", "W-2:"},
+                       {"4", "d", "Rent & Royalties: 12 Main St\nFarm: Corn"}}));
+    ASSERT_FALSE(list.organizer_data_to_excel((dir / "bold").string(), DataTable(), false, "xlsx", std::nullopt, true));
+    using Runs = std::vector<std::pair<bool, std::string>>;
+    const auto strings = testing::shared_string_runs(dir / "bold.xlsx");
+    EXPECT_THAT(strings, ::testing::Contains(Runs{{true, "W-2"}, {false, ":"}, {false, " ABC Corp"}}));
+    EXPECT_THAT(strings, ::testing::Contains(
+                             Runs{{true, "Rent & Royalties"}, {false, ":"}, {false, " 12 Main St\nFarm: Corn"}}));
+    EXPECT_THAT(strings, ::testing::Contains(Runs{{false, ":x"}}));
+    EXPECT_THAT(strings, ::testing::Contains(Runs{{false, "W-2:"}}));
+    EXPECT_THAT(strings, ::testing::Contains(Runs{{false, "Documents"}}));  // the header is never rewritten
+
+    // The values read back whole.
+    const auto cells = shown_rows(read_xlsx_sheets(dir / "bold.xlsx")[0]);
+    EXPECT_EQ(cells[1][8], "W-2: ABC Corp");
+}
+
+TEST(DocumentList, ExtraSheetsAreCopiedAfterTheList) {
+    TempDir dir;
+    {
+        XlsxWriter extra(dir / "extra.xlsx", "extra.xlsx");
+        extra.add_sheet("Notes");
+        extra.write_text(0, 0, "Note");
+        extra.write_text(1, 0, "Bring ID");
+        extra.write_number(1, 2, 42.5);
+        extra.add_sheet("Document List");
+        extra.write_text(0, 0, "Old");
+        extra.write_boolean(1, 0, true);
+        extra.add_sheet("Empty");
+        extra.add_sheet("Header Only");
+        extra.write_text(0, 0, "Name");
+        extra.write_text(0, 1, "Phone");
+        extra.close();
+    }
+    document_list list;
+    list.add_row(rows({{"1", "a", "W-2: X"}}));
+    ::testing::internal::CaptureStdout();
+    ASSERT_FALSE(list.organizer_data_to_excel((dir / "out").string(), DataTable(), false, "xlsx",
+                                              (dir / "extra.xlsx").string()));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Warning: Sheet 'Empty' is empty and will be skipped.\n");
+
+    const auto sheets = read_xlsx_sheets(dir / "out.xlsx");
+    std::vector<std::string> names;
+    for (const auto& s : sheets) {
+        names.push_back(s.name);
+    }
+    EXPECT_THAT(names, ElementsAre("Document List", "Notes", "Document List (1)", "Header Only"));
+    EXPECT_EQ(shown_rows(sheets[1]), (std::vector<std::vector<std::string>>{{"Note"}, {"Bring ID", "", "42.500000#"}}));
+    EXPECT_EQ(shown_rows(sheets[2]), (std::vector<std::vector<std::string>>{{"Old"}, {"TRUE"}}));
+    EXPECT_EQ(shown_rows(sheets[3]), (std::vector<std::vector<std::string>>{{"Name", "Phone"}}));
+}
+
+TEST(DocumentList, FileInUseWritesNothing) {
+    TempDir dir;
+    // An output path that cannot be opened for appending: here a folder.
+    std::filesystem::create_directory(dir / "busy.xlsx");
+    document_list list;
+    list.add_row(rows({{"1", "a", "W-2: X"}}));
+    EXPECT_EQ(list.organizer_data_to_excel((dir / "busy").string()), std::string(document_list::file_in_use_answer));
+    EXPECT_EQ(list.organizer_data_to_excel((dir / "busy").string(), DataTable(), false, "xlsx"),
+              "Error: File is open. Please close the file and try again.");
+    EXPECT_THAT(files_in(dir.path()), ElementsAre("busy.xlsx"));
+}
+
+TEST(DocumentList, FailedWritesKeepTheEarlierFileAndLeaveNoTemporaryFile) {
+    TempDir dir;
+    document_list list;
+    list.add_row(rows({{"1", "a", "W-2: X"}}));
+    ASSERT_FALSE(list.organizer_data_to_excel((dir / "out").string()));
+    const std::string before = read_file(dir / "out.xlsx");
+
+    testing::write_file(dir / "not-a-workbook.xlsx", "just text");
+    EXPECT_THAT([&] {
+        list.organizer_data_to_excel((dir / "out").string(), DataTable(), false, "xlsx",
+                                     (dir / "not-a-workbook.xlsx").string());
+    },
+                ::testing::ThrowsMessage<WorkbookReadError>(HasSubstr("not-a-workbook.xlsx: it is not an xlsx workbook")));
+
+    document_list too_long;
+    too_long.add_row(rows({{"1", "a", std::string(40000, 'x')}}));
+    EXPECT_THAT([&] { too_long.organizer_data_to_excel((dir / "out").string()); },
+                ::testing::ThrowsMessage<WriteError>(HasSubstr("out.xlsx")));
+
+    EXPECT_EQ(read_file(dir / "out.xlsx"), before);
+    EXPECT_THAT(files_in(dir.path()), ElementsAre("not-a-workbook.xlsx", "out.xlsx"));
+
+    EXPECT_THAT([&] { list.organizer_data_to_excel((dir / "missing-folder" / "out").string(), DataTable(), false, "csv"); },
+                ::testing::ThrowsMessage<WriteError>(HasSubstr("missing-folder/out.csv: No such file or directory")));
+}
+
+}  // namespace
+}  // namespace pellinor

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <zip.h>
+
+#include <filesystem>
+#include <pugixml.hpp>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include "workbook/xlsx_reader.h"
+
+namespace pellinor::testing {
+
+// The raw XML of one part of an xlsx file ("" when missing), for checks
+// that our reader does not report (rich-text runs, widths, styles).
+inline std::string xlsx_part(const std::filesystem::path& path, const std::string& part) {
+    int error = 0;
+    zip_t* zip = zip_open(path.c_str(), ZIP_RDONLY, &error);
+    if (zip == nullptr) {
+        return {};
+    }
+    std::string data;
+    if (zip_file_t* f = zip_fopen(zip, part.c_str(), 0)) {
+        char buffer[4096];
+        zip_int64_t n = 0;
+        while ((n = zip_fread(f, buffer, sizeof buffer)) > 0) {
+            data.append(buffer, static_cast<std::size_t>(n));
+        }
+        zip_fclose(f);
+    }
+    zip_discard(zip);
+    return data;
+}
+
+// The shared strings of a workbook as runs of (bold, text); a plain
+// string is one run that is not bold.
+inline std::vector<std::vector<std::pair<bool, std::string>>> shared_string_runs(const std::filesystem::path& path) {
+    const std::string xml = xlsx_part(path, "xl/sharedStrings.xml");
+    pugi::xml_document doc;
+    doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata);
+    std::vector<std::vector<std::pair<bool, std::string>>> out;
+    for (pugi::xml_node si : doc.child("sst").children("si")) {
+        std::vector<std::pair<bool, std::string>> runs;
+        if (pugi::xml_node t = si.child("t")) {
+            runs.emplace_back(false, t.text().get());
+        }
+        for (pugi::xml_node r : si.children("r")) {
+            runs.emplace_back(!r.child("rPr").child("b").empty(), r.child("t").text().get());
+        }
+        out.push_back(runs);
+    }
+    return out;
+}
+
+// A cell value as text for comparisons: "" for empty, numbers without a
+// fraction as integers, booleans as TRUE/FALSE.
+inline std::string shown(const SheetValue& v) {
+    if (const auto* s = std::get_if<std::string>(&v)) {
+        return *s;
+    }
+    if (const auto* d = std::get_if<double>(&v)) {
+        if (*d == static_cast<double>(static_cast<long long>(*d))) {
+            return std::to_string(static_cast<long long>(*d)) + "#";
+        }
+        return std::to_string(*d) + "#";
+    }
+    if (const auto* b = std::get_if<bool>(&v)) {
+        return *b ? "TRUE" : "FALSE";
+    }
+    return "";
+}
+
+// The sheet's rows as texts (numbers marked with a trailing "#").
+inline std::vector<std::vector<std::string>> shown_rows(const SheetData& sheet) {
+    std::vector<std::vector<std::string>> out;
+    for (const auto& row : sheet.rows) {
+        std::vector<std::string> cells;
+        for (const auto& v : row) {
+            cells.push_back(shown(v));
+        }
+        out.push_back(cells);
+    }
+    return out;
+}
+
+}  // namespace pellinor::testing
