@@ -1,0 +1,146 @@
+#include "pdf/form_fields.h"
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+
+#include <algorithm>
+#include <set>
+
+#include "pdf/pdf_text_document.h"
+
+namespace pellinor {
+
+namespace {
+
+// A text rendering of a scalar (or an array of scalars); false for
+// dictionaries, streams and nulls.
+bool render(QPDFObjectHandle value, std::string& out, int depth = 0) {
+    if (value.isString()) {
+        out = value.getUTF8Value();
+    } else if (value.isName()) {
+        out = value.getName().substr(1);
+    } else if (value.isNumber() || value.isBool()) {
+        out = value.unparse();
+    } else if (value.isArray() && depth == 0) {
+        std::string joined;
+        int n = 0;
+        for (QPDFObjectHandle item : value.aitems()) {
+            std::string piece;
+            if (render(item, piece, depth + 1)) {
+                joined += (n++ > 0 ? ", " : "") + piece;
+            }
+        }
+        out = joined;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+std::string partial_name(QPDFObjectHandle t) {
+    std::string name;
+    render(t, name, 1);
+    return name;
+}
+
+struct Pending {
+    QPDFObjectHandle node;
+    std::string prefix;
+};
+
+}  // namespace
+
+const std::string* FormFields::Field::entry(std::string_view key) const {
+    for (const auto& [k, v] : entries) {
+        if (k == key) {
+            return &v;
+        }
+    }
+    return nullptr;
+}
+
+FormFields::FormFields(std::vector<Field> fields) {
+    for (Field& f : fields) {
+        const auto [it, added] = by_name_.try_emplace(f.name, fields_.size());
+        if (added) {
+            fields_.push_back(std::move(f));
+        } else {
+            fields_[it->second].entries = std::move(f.entries);
+        }
+    }
+    sorted_.resize(fields_.size());
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        sorted_[i] = i;
+    }
+    std::sort(sorted_.begin(), sorted_.end(),
+              [&](std::size_t a, std::size_t b) { return fields_[a].name < fields_[b].name; });
+}
+
+FormFields FormFields::read(const std::filesystem::path& path) {
+    std::vector<Field> fields;
+    try {
+        QPDF pdf;
+        pdf.setSuppressWarnings(true);
+        pdf.processFile(path.c_str());
+        QPDFObjectHandle form = pdf.getRoot().getKey("/AcroForm");
+        if (!form.isDictionary() || !form.getKey("/Fields").isArray()) {
+            return {};
+        }
+        std::set<QPDFObjGen> seen;
+        std::vector<Pending> stack;
+        std::vector<QPDFObjectHandle> top = form.getKey("/Fields").getArrayAsVector();
+        for (auto it = top.rbegin(); it != top.rend(); ++it) {
+            stack.push_back({*it, ""});
+        }
+        while (!stack.empty()) {
+            Pending p = std::move(stack.back());
+            stack.pop_back();
+            if (!p.node.isDictionary() || (p.node.isIndirect() && !seen.insert(p.node.getObjGen()).second)) {
+                continue;
+            }
+            std::string name = p.prefix;
+            if (p.node.hasKey("/T")) {
+                const std::string own = partial_name(p.node.getKey("/T"));
+                name = p.prefix.empty() ? own : p.prefix + "." + own;
+                Field field{name, {}};
+                for (const auto& [key, value] : p.node.ditems()) {
+                    std::string shown;
+                    if (key != "/T" && render(value, shown)) {
+                        field.entries.emplace_back(key, std::move(shown));
+                    }
+                }
+                fields.push_back(std::move(field));
+            }
+            QPDFObjectHandle kids = p.node.getKey("/Kids");
+            if (kids.isArray()) {
+                std::vector<QPDFObjectHandle> items = kids.getArrayAsVector();
+                for (auto it = items.rbegin(); it != items.rend(); ++it) {
+                    stack.push_back({*it, name});
+                }
+            }
+        }
+    } catch (const QPDFExc& e) {
+        throw PdfError(path.string() + " cannot be read: " + e.getMessageDetail());
+    } catch (const std::exception& e) {
+        throw PdfError(path.string() + " cannot be read: " + e.what());
+    }
+    return FormFields(std::move(fields));
+}
+
+const FormFields::Field* FormFields::find(std::string_view name) const {
+    const auto it = by_name_.find(std::string(name));
+    return it == by_name_.end() ? nullptr : &fields_[it->second];
+}
+
+std::vector<const FormFields::Field*> FormFields::with_prefix(std::string_view prefix) const {
+    auto first = std::lower_bound(sorted_.begin(), sorted_.end(), prefix,
+                                  [&](std::size_t i, std::string_view p) { return fields_[i].name < p; });
+    std::vector<const Field*> out;
+    for (auto it = first; it != sorted_.end() && fields_[*it].name.starts_with(prefix); ++it) {
+        out.push_back(&fields_[*it]);
+    }
+    return out;
+}
+
+}  // namespace pellinor

@@ -1,0 +1,181 @@
+// The one file that talks to poppler's core API (not a stable interface:
+// keep every poppler include here).
+#include "pdf/pdf_text_document.h"
+
+#include <GfxFont.h>
+#include <GfxState.h>
+#include <GlobalParams.h>
+#include <OutputDev.h>
+#include <PDFDoc.h>
+#include <Page.h>
+#include <goo/GooString.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+
+#include "Error.h"
+
+namespace pellinor {
+
+namespace {
+
+void ignore_poppler_message(ErrorCategory, Goffset, const char*) {}
+
+void initialise_poppler() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        globalParams = std::make_unique<GlobalParams>();
+        globalParams->setErrQuiet(true);
+        setErrorCallback(ignore_poppler_message);
+    });
+}
+
+void append_utf8(std::string& out, Unicode u) {
+    if (u < 0x80) {
+        out += static_cast<char>(u);
+    } else if (u < 0x800) {
+        out += static_cast<char>(0xC0 | (u >> 6));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    } else if (u < 0x10000) {
+        out += static_cast<char>(0xE0 | (u >> 12));
+        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    } else if (u < 0x110000) {
+        out += static_cast<char>(0xF0 | (u >> 18));
+        out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    }
+}
+
+// Collects every drawn character with its box, in the displayed frame
+// with the origin at the top left.
+class GlyphCollector : public OutputDev {
+public:
+    bool upsideDown() override { return true; }
+    bool useDrawChar() override { return true; }
+    bool interpretType3Chars() override { return false; }
+    bool needNonText() override { return false; }
+
+    void startPage(int, GfxState* state, XRef*) override {
+        width = state->getPageWidth();
+        height = state->getPageHeight();
+    }
+
+    void drawChar(GfxState* state, double x, double y, double dx, double dy, double, double, CharCode code,
+                  int nBytes, const Unicode* u, int uLen) override {
+        if (uLen <= 0 || u == nullptr) {
+            return;
+        }
+        // The advance without character and word spacing, as the glyph's width.
+        double spacing = state->getCharSpace();
+        if (code == 0x20 && nBytes == 1) {
+            spacing += state->getWordSpace();
+        }
+        double sx = 0;
+        double sy = 0;
+        state->textTransformDelta(spacing * state->getHorizScaling(), 0, &sx, &sy);
+        double ox = 0;
+        double oy = 0;
+        double ax = 0;
+        double ay = 0;
+        state->transform(x, y, &ox, &oy);
+        state->transformDelta(dx - sx, dy - sy, &ax, &ay);
+        double m11 = 0;
+        double m12 = 0;
+        double m21 = 0;
+        double m22 = 0;
+        state->getFontTransMat(&m11, &m12, &m21, &m22);
+        const double descent = state->getFont() ? state->getFont()->getDescent() : -0.2;
+
+        Glyph g;
+        g.x0 = g.top = 1e300;
+        g.x1 = g.bottom = -1e300;
+        for (int a = 0; a <= 1; ++a) {
+            for (int b = 0; b <= 1; ++b) {
+                const double px = ox + a * ax + (descent + b) * m21;
+                const double py = oy + a * ay + (descent + b) * m22;
+                g.x0 = std::min(g.x0, px);
+                g.x1 = std::max(g.x1, px);
+                g.top = std::min(g.top, py);
+                g.bottom = std::max(g.bottom, py);
+            }
+        }
+        for (int i = 0; i < uLen; ++i) {
+            append_utf8(g.text, u[i]);
+        }
+        glyphs.push_back(std::move(g));
+    }
+
+    double width = 0;
+    double height = 0;
+    std::vector<Glyph> glyphs;
+};
+
+bool skip_annotation(Annot*, void*) { return false; }
+
+// poppler accepts a header anywhere in the first kilobyte.
+bool has_pdf_header(const std::filesystem::path& path, bool& empty) {
+    std::ifstream in(path, std::ios::binary);
+    std::array<char, 1024> head{};
+    in.read(head.data(), head.size());
+    const auto n = static_cast<std::size_t>(in.gcount());
+    empty = n == 0;
+    return std::string_view(head.data(), n).find("%PDF-") != std::string_view::npos;
+}
+
+}  // namespace
+
+struct PdfTextDocument::Impl {
+    std::unique_ptr<PDFDoc> doc;
+};
+
+PdfTextDocument::PdfTextDocument(const std::filesystem::path& path) : impl_(std::make_unique<Impl>()) {
+    initialise_poppler();
+    const std::string shown = path.string();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        throw PdfError(shown + (std::filesystem::exists(path, ec) ? " is not a file" : " does not exist"));
+    }
+    bool empty = false;
+    if (!has_pdf_header(path, empty)) {
+        throw PdfError(shown + (empty ? " is empty" : " is not a PDF file"));
+    }
+    impl_->doc = std::make_unique<PDFDoc>(std::make_unique<GooString>(shown));
+    if (!impl_->doc->isOk()) {
+        switch (impl_->doc->getErrorCode()) {
+            case errEncrypted:
+                throw PdfError(shown + " is encrypted");
+            case errOpenFile:
+                throw PdfError(shown + " cannot be opened");
+            default:
+                throw PdfError(shown + " is damaged and cannot be read");
+        }
+    }
+}
+
+PdfTextDocument::~PdfTextDocument() = default;
+
+int PdfTextDocument::page_count() const { return impl_->doc->getNumPages(); }
+
+PageText PdfTextDocument::page(int index) const {
+    PageText page;
+    const int number = index + 1;
+    Page* p = impl_->doc->getPage(number);
+    if (p == nullptr) {
+        return page;
+    }
+    page.rotation = p->getRotate();
+    GlyphCollector collector;
+    impl_->doc->displayPage(&collector, number, 72, 72, 0, /*useMediaBox=*/true, /*crop=*/true,
+                            /*printing=*/false, nullptr, nullptr, skip_annotation, nullptr);
+    page.width = collector.width;
+    page.height = collector.height;
+    build_words(std::move(collector.glyphs), page);
+    return page;
+}
+
+}  // namespace pellinor

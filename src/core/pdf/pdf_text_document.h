@@ -1,0 +1,41 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+#include "pdf/page_text.h"
+
+namespace pellinor {
+
+// A PDF that cannot be read; the message names the file and the reason
+// ("... is not a PDF file", "... is encrypted", "... is damaged").
+class PdfError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// An open PDF document for reading the text of its pages with positions.
+// Each object owns its document; objects on different threads do not
+// interfere. Annotations (and so form-field appearances) are not part of
+// the page text.
+class PdfTextDocument {
+public:
+    // Opens and holds the file. Throws PdfError.
+    explicit PdfTextDocument(const std::filesystem::path& path);
+    ~PdfTextDocument();
+    PdfTextDocument(const PdfTextDocument&) = delete;
+    PdfTextDocument& operator=(const PdfTextDocument&) = delete;
+
+    int page_count() const;
+
+    // The text of page `index` (0-based, below page_count()). A page whose
+    // content cannot be read gives its size and no words.
+    PageText page(int index) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace pellinor

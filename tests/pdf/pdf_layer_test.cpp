@@ -1,0 +1,173 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "organizer_builder/pdf_builder.h"
+#include "pdf/form_fields.h"
+#include "pdf/pdf_text_document.h"
+#include "support/temp_dir.h"
+#include "support/text.h"
+
+namespace pellinor {
+namespace {
+
+using builder::DocumentSpec;
+using builder::FieldSpec;
+using builder::Font;
+using builder::PageSpec;
+using builder::TextItem;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using testing::TempDir;
+
+TEST(PageText, WordsSplitAtBlanksAndGapsWiderThanThreePoints) {
+    auto g = [](std::string t, double x0, double x1, double top = 100) { return Glyph{t, x0, x1, top, top + 10}; };
+    PageText page;
+    build_words({g("b", 16, 20), g("a", 10, 13), g(" ", 20, 23), g("c", 23, 27), g("d", 30, 34), g("e", 37.1, 40),
+                 g("x", 10, 14, 102.5), g("y", 10, 14, 106)},
+                page);
+    // Tops 100 and 102.5 are one line (within 3), 106 another.
+    std::vector<std::string> words;
+    for (const Word& w : page.words) {
+        words.push_back(w.text);
+    }
+    // a-b gap 3 joins; blank separates; c-d gap 3 joins; d-e gap 3.1 splits.
+    EXPECT_THAT(words, ElementsAre("axb", "cd", "e", "y"));
+    EXPECT_EQ(page.text, "axb cd e\ny");
+    EXPECT_EQ(page.words[0].bottom, 112.5);
+}
+
+// Round trip: words come back where the builder put them.
+TEST(PdfTextDocument, WordsComeBackWhereTheBuilderPutThem) {
+    TempDir dir;
+    DocumentSpec spec;
+    for (int rotation : {0, 90, 180, 270}) {
+        PageSpec page;
+        page.rotation = rotation;
+        page.texts = {{"Prior Year", 72, 100, 10}, {"W-2 ABC Corp", 300.25, 512.5, 8}, {"Times text", 400, 40, 12, Font::times}};
+        spec.pages.push_back(page);
+    }
+    PageSpec landscape{792, 612, 0, {{"S_INC.LD", 700, 20, 9}}};
+    spec.pages.push_back(landscape);
+    builder::write_pdf(spec, dir / "round.pdf");
+
+    PdfTextDocument pdf(dir / "round.pdf");
+    ASSERT_EQ(pdf.page_count(), 5);
+    for (int i = 0; i < 5; ++i) {
+        const PageText page = pdf.page(i);
+        const PageSpec& expected = spec.pages[static_cast<std::size_t>(i)];
+        const bool turned = expected.rotation == 90 || expected.rotation == 270;
+        EXPECT_EQ(page.rotation, expected.rotation);
+        EXPECT_NEAR(page.width, turned ? expected.height : expected.width, 1e-9);
+        // Every word where the builder put it, in reading order.
+        std::vector<Word> placed;
+        for (const TextItem& item : expected.texts) {
+            double x = item.x0;
+            for (const std::string& piece : text::split(item.text, " ")) {
+                placed.push_back({piece, x, x + builder::text_width(piece, item.size, item.font), item.top,
+                                  item.top + item.size});
+                x += builder::text_width(piece + " ", item.size, item.font);
+            }
+        }
+        std::stable_sort(placed.begin(), placed.end(), [](const Word& a, const Word& b) {
+            return a.top != b.top ? a.top < b.top : a.x0 < b.x0;
+        });
+        ASSERT_EQ(page.words.size(), placed.size()) << "page " << i;
+        for (std::size_t w = 0; w < placed.size(); ++w) {
+            const Word& got = page.words[w];
+            EXPECT_EQ(got.text, placed[w].text);
+            EXPECT_NEAR(got.x0, placed[w].x0, 0.05) << got.text << " on page " << i;
+            EXPECT_NEAR(got.x1, placed[w].x1, 0.05) << got.text << " on page " << i;
+            EXPECT_NEAR(got.top, placed[w].top, 0.05) << got.text << " on page " << i;
+            EXPECT_NEAR(got.bottom, placed[w].bottom, 0.05) << got.text << " on page " << i;
+        }
+    }
+}
+
+TEST(PdfTextDocument, FormValuesStayOutOfThePageText) {
+    TempDir dir;
+    DocumentSpec spec;
+    spec.pages.push_back({612, 792, 0, {{"S_TPINFO.LD", 500, 30}}});
+    spec.fields.push_back({.name = "S_TPINFO.Name", .value = "Secret Value", .x0 = 100, .top = 200});
+    builder::write_pdf(spec, dir / "form.pdf");
+    const PageText page = PdfTextDocument(dir / "form.pdf").page(0);
+    EXPECT_EQ(page.text, "S_TPINFO.LD");
+}
+
+TEST(PdfTextDocument, EmptyPageAndIdenticalBytes) {
+    DocumentSpec spec;
+    spec.pages.push_back({});
+    spec.pages[0].texts.push_back({"x", 10, 10});
+    EXPECT_EQ(builder::pdf_bytes(spec), builder::pdf_bytes(spec));
+    spec.compress = false;
+    EXPECT_THAT(builder::pdf_bytes(spec), HasSubstr("(x) Tj"));
+
+    TempDir dir;
+    builder::write_pdf({{PageSpec{}}, {}, true}, dir / "blank.pdf");
+    const PageText page = PdfTextDocument(dir / "blank.pdf").page(0);
+    EXPECT_EQ(page.text, "");
+    EXPECT_TRUE(page.words.empty());
+}
+
+TEST(PdfTextDocument, BadFilesGiveClearErrors) {
+    TempDir dir;
+    DocumentSpec spec;
+    spec.pages.push_back({612, 792, 0, {{"Hello", 72, 72}}});
+    const std::string good = builder::pdf_bytes(spec);
+    testing::write_file(dir / "text.pdf", "This is not a PDF\n");
+    testing::write_file(dir / "empty.pdf", "");
+    testing::write_file(dir / "half.pdf", good.substr(0, good.size() / 3));
+    struct Case {
+        std::string file;
+        std::string message;
+    };
+    for (const Case& c : std::vector<Case>{{"text.pdf", "text.pdf is not a PDF file"},
+                                           {"empty.pdf", "empty.pdf is empty"},
+                                           {"missing.pdf", "missing.pdf does not exist"}}) {
+        EXPECT_THAT([&] { PdfTextDocument pdf(dir / c.file); },
+                    ::testing::ThrowsMessage<PdfError>(HasSubstr(c.message)));
+    }
+    // A file cut short either fails clearly or is repaired; never a crash.
+    try {
+        PdfTextDocument pdf(dir / "half.pdf");
+        for (int i = 0; i < pdf.page_count(); ++i) {
+            pdf.page(i);
+        }
+    } catch (const PdfError& e) {
+        EXPECT_THAT(e.what(), HasSubstr("half.pdf"));
+    }
+}
+
+TEST(FormFields, FormOrderWithParentsAndDecodedValues) {
+    TempDir dir;
+    DocumentSpec spec;
+    spec.pages.push_back({});
+    spec.fields = {{.name = "S_TPINFO.TP.Name", .value = "Ann Lee"},
+                   {.name = "S_TPINFO.TP.City", .default_value = "Z\u00fcrich \u0141\u00f3d\u017a"},
+                   {.name = "Other", .raw_value = "/Yes"},
+                   {.name = "Count", .raw_value = "42"}};
+    builder::write_pdf(spec, dir / "fields.pdf");
+    const FormFields fields = FormFields::read(dir / "fields.pdf");
+    std::vector<std::string> names;
+    for (const auto& f : fields.in_form_order()) {
+        names.push_back(f.name);
+    }
+    EXPECT_THAT(names, ElementsAre("S_TPINFO", "S_TPINFO.TP", "S_TPINFO.TP.Name", "S_TPINFO.TP.City", "Other", "Count"));
+    EXPECT_EQ(*fields.find("S_TPINFO.TP.Name")->entry("/V"), "Ann Lee");
+    EXPECT_EQ(*fields.find("S_TPINFO.TP.City")->entry("/DV"), "Z\u00fcrich \u0141\u00f3d\u017a");
+    EXPECT_EQ(fields.find("S_TPINFO.TP.City")->entry("/V"), nullptr);
+    EXPECT_EQ(*fields.find("Other")->entry("/V"), "Yes");
+    EXPECT_EQ(*fields.find("Count")->entry("/V"), "42");
+    EXPECT_EQ(fields.with_prefix("S_TPINFO.TP.").size(), 2u);
+    EXPECT_TRUE(fields.with_prefix("T").empty());
+}
+
+TEST(FormFields, NoFormGivesNoFields) {
+    TempDir dir;
+    builder::write_pdf({{PageSpec{}}, {}, true}, dir / "plain.pdf");
+    EXPECT_TRUE(FormFields::read(dir / "plain.pdf").empty());
+    testing::write_file(dir / "text.pdf", "not a pdf at all");
+    EXPECT_THAT([&] { FormFields::read(dir / "text.pdf"); }, ::testing::ThrowsMessage<PdfError>(HasSubstr("text.pdf")));
+}
+
+}  // namespace
+}  // namespace pellinor

@@ -1,0 +1,317 @@
+#include "pdf_builder.h"
+
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <stdexcept>
+
+namespace pellinor::builder {
+
+namespace {
+
+// Advance widths (1/1000 em) of the printable ASCII codes 32..126.
+constexpr std::array<int, 95> helvetica_widths{
+    278, 278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333, 278, 278, 556, 556, 556, 556,
+    556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556, 1015, 667, 667, 722, 722, 667, 611, 778,
+    722, 278, 500, 667, 556, 833, 722, 778, 667, 778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 278,
+    278, 278, 469, 556, 333, 556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500, 222, 833, 556, 556,
+    556, 556, 333, 500, 278, 556, 500, 722, 500, 500, 500, 334, 260, 334, 584};
+constexpr std::array<int, 95> times_widths{
+    250, 333, 408, 500, 500, 833, 778, 180, 333, 333, 500, 564, 250, 333, 250, 278, 500, 500, 500, 500,
+    500, 500, 500, 500, 500, 500, 278, 278, 564, 564, 564, 444, 921, 722, 667, 667, 722, 611, 556, 722,
+    722, 333, 389, 722, 611, 889, 722, 722, 556, 722, 667, 556, 611, 722, 722, 944, 722, 722, 611, 333,
+    278, 333, 469, 500, 333, 444, 500, 444, 500, 444, 333, 500, 500, 278, 278, 500, 278, 778, 500, 500,
+    500, 500, 333, 389, 278, 500, 500, 722, 500, 500, 444, 480, 200, 480, 541};
+
+// UTF-8 to Windows-1252 bytes; what the code page lacks becomes "?".
+std::string to_win_ansi(const std::string& utf8) {
+    static const std::map<char32_t, unsigned char> specials{
+        {0x20AC, 0x80}, {0x201A, 0x82}, {0x201E, 0x84}, {0x2026, 0x85}, {0x2018, 0x91}, {0x2019, 0x92},
+        {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95}, {0x2013, 0x96}, {0x2014, 0x97}, {0x2122, 0x99}};
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        char32_t cp = b;
+        std::size_t len = 1;
+        if (b >= 0xF0) {
+            len = 4;
+            cp = b & 0x07;
+        } else if (b >= 0xE0) {
+            len = 3;
+            cp = b & 0x0F;
+        } else if (b >= 0xC0) {
+            len = 2;
+            cp = b & 0x1F;
+        }
+        for (std::size_t k = 1; k < len && i + k < utf8.size(); ++k) {
+            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        }
+        i += len;
+        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+            out += static_cast<char>(cp);
+        } else if (const auto s = specials.find(cp); s != specials.end()) {
+            out += static_cast<char>(s->second);
+        } else {
+            out += '?';
+        }
+    }
+    return out;
+}
+
+std::string pdf_literal(const std::string& bytes) {
+    std::string out = "(";
+    for (char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '(' || c == ')' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 32 || u > 126) {
+            char octal[8];
+            std::snprintf(octal, sizeof octal, "\\%03o", u);
+            out += octal;
+        } else {
+            out += c;
+        }
+    }
+    return out + ")";
+}
+
+std::string number(double v) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.4f", v);
+    std::string s = buffer;
+    s.erase(s.find_last_not_of('0') + 1);
+    if (s.back() == '.') {
+        s.pop_back();
+    }
+    return s == "-0" ? "0" : s;
+}
+
+// Maps points of the displayed frame (top-down) to user space and gives
+// the user-space directions of the displayed x axis and of "up".
+struct Frame {
+    double w;
+    double h;
+    int rotation;
+
+    void to_user(double x, double y, double& ux, double& uy) const {
+        switch (rotation) {
+            case 90:
+                ux = y;
+                uy = x;
+                break;
+            case 180:
+                ux = w - x;
+                uy = y;
+                break;
+            case 270:
+                ux = w - y;
+                uy = h - x;
+                break;
+            default:
+                ux = x;
+                uy = h - y;
+        }
+    }
+    std::array<double, 4> axes() const {  // baseline direction, then up direction
+        switch (rotation) {
+            case 90:
+                return {0, 1, -1, 0};
+            case 180:
+                return {-1, 0, 0, -1};
+            case 270:
+                return {0, -1, 1, 0};
+            default:
+                return {1, 0, 0, 1};
+        }
+    }
+};
+
+std::string page_content(const PageSpec& page) {
+    const Frame frame{page.width, page.height, page.rotation};
+    const auto axes = frame.axes();
+    std::string content;
+    for (const TextItem& t : page.texts) {
+        // The glyph box's top lies (1 + descent) x size above the baseline.
+        double ux = 0;
+        double uy = 0;
+        frame.to_user(t.x0, t.top + (1 + font_descent(t.font)) * t.size, ux, uy);
+        content += "BT /" + std::string(t.font == Font::times ? "F2" : "F1") + " " + number(t.size) + " Tf ";
+        for (double a : axes) {
+            content += number(a) + " ";
+        }
+        content += number(ux) + " " + number(uy) + " Tm " + pdf_literal(to_win_ansi(t.text)) + " Tj ET\n";
+    }
+    return content;
+}
+
+QPDFObjectHandle make_font(QPDF& pdf, const char* base) {
+    return pdf.makeIndirectObject(QPDFObjectHandle::parse(std::string("<< /Type /Font /Subtype /Type1 /BaseFont /") +
+                                                          base + " /Encoding /WinAnsiEncoding >>"));
+}
+
+// << /Font << /name font ... >> >>
+QPDFObjectHandle font_resources(std::initializer_list<std::pair<const char*, QPDFObjectHandle>> fonts) {
+    QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
+    for (const auto& [name, font] : fonts) {
+        dict.replaceKey(name, font);
+    }
+    QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
+    resources.replaceKey("/Font", dict);
+    return resources;
+}
+
+QPDFObjectHandle rectangle(double a, double b, double c, double d) {
+    return QPDFObjectHandle::newArray({QPDFObjectHandle::newReal(a, 4), QPDFObjectHandle::newReal(b, 4),
+                                       QPDFObjectHandle::newReal(c, 4), QPDFObjectHandle::newReal(d, 4)});
+}
+
+void add_field(QPDF& pdf, const FieldSpec& f, const std::vector<QPDFObjectHandle>& pages,
+               const std::vector<PageSpec>& specs, QPDFObjectHandle fields, QPDFObjectHandle helv,
+               std::map<std::string, QPDFObjectHandle>& nodes) {
+    if (f.page < 0 || static_cast<std::size_t>(f.page) >= pages.size()) {
+        throw std::runtime_error("field " + f.name + " is on page " + std::to_string(f.page) + ", which is missing");
+    }
+    // Parents first, shared between fields of the same prefix.
+    QPDFObjectHandle parent;
+    std::string path;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t dot = f.name.find('.', start);
+        const std::string part = f.name.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        path += (path.empty() ? "" : ".") + part;
+        const bool terminal = dot == std::string::npos;
+        auto known = nodes.find(path);
+        if (terminal || known == nodes.end()) {
+            QPDFObjectHandle node = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
+            node.replaceKey("/T", QPDFObjectHandle::newUnicodeString(part));
+            if (parent.isInitialized()) {
+                node.replaceKey("/Parent", parent);
+                if (!parent.hasKey("/Kids")) {
+                    parent.replaceKey("/Kids", QPDFObjectHandle::newArray());
+                }
+                parent.getKey("/Kids").appendItem(node);
+            } else {
+                fields.appendItem(node);
+            }
+            nodes[path] = node;
+            known = nodes.find(path);
+        }
+        parent = known->second;
+        if (terminal) {
+            break;
+        }
+        start = dot + 1;
+    }
+
+    QPDFObjectHandle field = parent;
+    const PageSpec& spec = specs[static_cast<std::size_t>(f.page)];
+    const Frame frame{spec.width, spec.height, spec.rotation};
+    double ax = 0;
+    double ay = 0;
+    double bx = 0;
+    double by = 0;
+    frame.to_user(f.x0, f.top + f.height, ax, ay);
+    frame.to_user(f.x0 + f.width, f.top, bx, by);
+    const std::string shown = f.value ? *f.value : f.default_value.value_or("");
+    field.replaceKey("/FT", QPDFObjectHandle::newName("/Tx"));
+    if (f.raw_value) {
+        field.replaceKey("/V", QPDFObjectHandle::parse(*f.raw_value));
+    } else if (f.value) {
+        field.replaceKey("/V", QPDFObjectHandle::newUnicodeString(*f.value));
+    }
+    if (f.default_value) {
+        field.replaceKey("/DV", QPDFObjectHandle::newUnicodeString(*f.default_value));
+    }
+    field.replaceKey("/Type", QPDFObjectHandle::newName("/Annot"));
+    field.replaceKey("/Subtype", QPDFObjectHandle::newName("/Widget"));
+    field.replaceKey("/F", QPDFObjectHandle::newInteger(4));
+    field.replaceKey("/Rect", rectangle(std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)));
+    field.replaceKey("/P", pages[static_cast<std::size_t>(f.page)]);
+    field.replaceKey("/DA", QPDFObjectHandle::newString("/Helv 9 Tf 0 g"));
+    const std::string appearance =
+        "/Tx BMC BT /Helv 9 Tf 0 g 2 3 Td " + pdf_literal(to_win_ansi(shown)) + " Tj ET EMC";
+    QPDFObjectHandle ap = QPDFObjectHandle::newStream(&pdf, appearance);
+    ap.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+    ap.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+    ap.getDict().replaceKey("/BBox", rectangle(0, 0, f.width, f.height));
+    ap.getDict().replaceKey("/Resources", font_resources({{"/Helv", helv}}));
+    field.replaceKey("/AP", QPDFObjectHandle::parse("<< >>"));
+    field.getKey("/AP").replaceKey("/N", ap);
+    QPDFObjectHandle page = pages[static_cast<std::size_t>(f.page)];
+    if (!page.hasKey("/Annots")) {
+        page.replaceKey("/Annots", QPDFObjectHandle::newArray());
+    }
+    page.getKey("/Annots").appendItem(field);
+}
+
+}  // namespace
+
+double font_descent(Font font) { return font == Font::times ? -0.217 : -0.207; }
+
+double text_width(const std::string& text, double size, Font font) {
+    const auto& widths = font == Font::times ? times_widths : helvetica_widths;
+    const int fallback = font == Font::times ? 500 : 556;
+    double total = 0;
+    for (char c : to_win_ansi(text)) {
+        const auto u = static_cast<unsigned char>(c);
+        total += (u >= 32 && u <= 126) ? widths[u - 32] : fallback;
+    }
+    return total * size / 1000.0;
+}
+
+std::string pdf_bytes(const DocumentSpec& spec) {
+    QPDF pdf;
+    pdf.emptyPDF();
+    QPDFObjectHandle helv = make_font(pdf, "Helvetica");
+    QPDFObjectHandle times = make_font(pdf, "Times-Roman");
+    std::vector<QPDFObjectHandle> pages;
+    for (const PageSpec& p : spec.pages) {
+        QPDFObjectHandle page = QPDFObjectHandle::newDictionary();
+        page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
+        page.replaceKey("/MediaBox", rectangle(0, 0, p.width, p.height));
+        if (p.rotation != 0) {
+            page.replaceKey("/Rotate", QPDFObjectHandle::newInteger(p.rotation));
+        }
+        page.replaceKey("/Resources", font_resources({{"/F1", helv}, {"/F2", times}}));
+        page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, page_content(p)));
+        page = pdf.makeIndirectObject(page);
+        pdf.addPage(page, false);
+        pages.push_back(page);
+    }
+    if (!spec.fields.empty()) {
+        QPDFObjectHandle form = QPDFObjectHandle::parse("<< /NeedAppearances true /DA (/Helv 0 Tf 0 g) >>");
+        form.replaceKey("/DR", font_resources({{"/Helv", helv}}));
+        form.replaceKey("/Fields", QPDFObjectHandle::newArray());
+        std::map<std::string, QPDFObjectHandle> nodes;
+        for (const FieldSpec& f : spec.fields) {
+            add_field(pdf, f, pages, spec.pages, form.getKey("/Fields"), helv, nodes);
+        }
+        pdf.getRoot().replaceKey("/AcroForm", pdf.makeIndirectObject(form));
+    }
+    QPDFWriter writer(pdf);
+    writer.setOutputMemory();
+    writer.setDeterministicID(true);
+    writer.setObjectStreamMode(qpdf_o_disable);
+    writer.setStreamDataMode(spec.compress ? qpdf_s_compress : qpdf_s_uncompress);
+    writer.write();
+    const auto buffer = writer.getBufferSharedPointer();
+    return {reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize()};
+}
+
+void write_pdf(const DocumentSpec& spec, const std::filesystem::path& path) {
+    const std::string bytes = pdf_bytes(spec);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        throw std::runtime_error("cannot write " + path.string());
+    }
+}
+
+}  // namespace pellinor::builder

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Writes PDFs for tests, samples and benchmarks: pages of any size and
+// rotation with text at exact positions, and AcroForm fields. The same
+// input always gives the same bytes.
+namespace pellinor::builder {
+
+enum class Font { helvetica, times };
+
+// A run of text placed so that the extractor reports its box with this
+// left edge and top, in points from the displayed page's top-left corner
+// (rotation applied), upright in the displayed page.
+struct TextItem {
+    std::string text = {};  // UTF-8; characters outside Windows-1252 print as "?"
+    double x0 = 0;
+    double top = 0;
+    double size = 10;
+    Font font = Font::helvetica;
+};
+
+struct PageSpec {
+    double width = 612;  // MediaBox, before rotation
+    double height = 792;
+    int rotation = 0;  // /Rotate: 0, 90, 180 or 270
+    std::vector<TextItem> texts = {};
+};
+
+// A text field. `name` is fully qualified: "a.b.c" makes the parents "a"
+// and "a.b" (shared between fields) and the terminal field "c". The
+// terminal field carries a widget on page `page` with an appearance that
+// shows its value, so a viewer shows it and an extractor that reads
+// annotations would see it.
+struct FieldSpec {
+    std::string name = {};
+    std::optional<std::string> value = std::nullopt;  // /V, as a PDF text string (UTF-16 where needed)
+    std::optional<std::string> default_value = std::nullopt;  // /DV
+    std::optional<std::string> raw_value = std::nullopt;  // /V as PDF syntax ("42", "/Yes", "[(a) (b)]"), instead of `value`
+    int page = 0;
+    double x0 = 300;  // widget box, displayed frame of an unrotated page
+    double top = 100;
+    double width = 200;
+    double height = 14;
+};
+
+struct DocumentSpec {
+    std::vector<PageSpec> pages = {};
+    std::vector<FieldSpec> fields = {};
+    bool compress = true;
+};
+
+// The PDF's bytes. Throws std::runtime_error on a spec it cannot write
+// (a field page out of range).
+std::string pdf_bytes(const DocumentSpec& spec);
+
+// Writes pdf_bytes(spec) to `path`.
+void write_pdf(const DocumentSpec& spec, const std::filesystem::path& path);
+
+// The advance width of `text` in points (Windows-1252 glyph widths of the
+// standard fonts).
+double text_width(const std::string& text, double size, Font font = Font::helvetica);
+
+// The font's descent as a fraction of the size (negative), as extractors
+// use it to place the bottom of a glyph box.
+double font_descent(Font font);
+
+}  // namespace pellinor::builder
