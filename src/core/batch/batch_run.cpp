@@ -1,0 +1,267 @@
+#include "batch/batch_run.h"
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+
+#include "support/logging.h"
+#include "support/text.h"
+#include "workbook/replacing_file.h"
+#include "workbook/xlsx_reader.h"
+
+namespace pellinor {
+
+std::string closing_message() {
+    return std::string("\nThank you for using the Quorvane Pellinor.\n") +
+           "If you need more customized automation, please contact us at " + BatchRun::contact_address + ".\n";
+}
+
+std::string export_prefix(const std::string& name_override) {
+    if (name_override.empty()) {
+        return "Document Request List";
+    }
+    std::string prefix = name_override;
+    for (char& c : prefix) {
+        if (std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos) {
+            c = '_';
+        }
+    }
+    return prefix;
+}
+
+BatchRun::BatchRun(const RunSettings& settings, RunPanel& panel, ReaderFactory factory)
+    : clock([] { return static_cast<std::int64_t>(std::time(nullptr)); }),
+      settings_(settings),
+      panel_(panel),
+      factory_(std::move(factory)) {}
+
+std::vector<std::string> BatchRun::list_pdf_files(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (text::ascii_lower(name).ends_with(".pdf") && it->is_regular_file(ec)) {
+            names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> BatchRun::get_checkbox_filter_pages() const {
+    std::vector<std::string> ticked = settings_.read().ticked_entries;
+    root_logger().debug("Selected Pages: {}", list_text(ticked));
+    return ticked;
+}
+
+bool BatchRun::single_row() const { return settings_.read().output_format == layout_one_line_per_organizer; }
+
+bool BatchRun::suppress_label() const { return settings_.read().suppress_doc_label; }
+
+bool BatchRun::skipped_by_year(const std::optional<std::string>& year) const {
+    // Years are texts and compare as texts: "2026" > "2025", "202" < "2025".
+    return year && *year > settings_.read().year_version;
+}
+
+std::unique_ptr<OrganizerReader> BatchRun::build(Package package, const std::string& pdf_file,
+                                                 const std::string& product) {
+    ReaderRequest request;
+    request.package = package;
+    request.parent = &panel_;
+    request.pdf_file = pdf_file;
+    request.organizer_file_path = settings_.read().organizer_location;
+    request.product = product;
+    request.ticked_entries = get_checkbox_filter_pages();
+    return factory_(request);
+}
+
+void BatchRun::handler_preparing_data() {
+    panel_.set_run_buttons_enabled(false);
+    const RunSettingsValues start = settings_.read();
+    const std::vector<std::string> pdf_files = list_pdf_files(start.organizer_location);
+    root_logger().info("Processing Organizers for {}", start.package);
+    switch (package_from_name(start.package).value_or(Package::gosystem)) {
+        case Package::ultratax:
+            process_ultratax_organizers(pdf_files);
+            break;
+        case Package::lacerte:
+            process_lacerte_organizers(pdf_files);
+            break;
+        case Package::drake:
+            process_drake_organizers(pdf_files);
+            break;
+        case Package::cch_axcess:
+            process_cch_organizers(pdf_files, "Axcess");
+            break;
+        case Package::cch_prosystem:
+            process_cch_organizers(pdf_files, "Pro System");
+            break;
+        case Package::gosystem:
+            break;
+    }
+    panel_.set_run_buttons_enabled(true);
+}
+
+void BatchRun::process_drake_organizers(const std::vector<std::string>& pdf_files) {
+    list_.change_column_name("Client Number", "Client Counter");
+    run_loop(pdf_files, [&](const std::string& pdf_file, int count) -> std::optional<DataTable> {
+        root_logger().info("Creating Drake Organizer Instance for {}", pdf_file);
+        auto reader = build(Package::drake, pdf_file, "");
+        root_logger().info("Processing Document from Drake Organizer: {}", pdf_file);
+        reader->process_document_from_organizer();
+        if (debug_enabled()) {
+            reader->print_all_data_in_self();
+        }
+        reader->remove_rows_with_empty_values();
+        reader->remove_duplicates();
+        DataTable rows = reader->create_export_dataframe(single_row(), suppress_label());
+        for (std::size_t r = 0; r < rows.row_count(); ++r) {
+            rows.set(r, "Client Counter", Cell::number(count));
+        }
+        return rows;
+    }, true);
+}
+
+void BatchRun::process_cch_organizers(const std::vector<std::string>& pdf_files, const std::string& product) {
+    const Package package = product == "Axcess" ? Package::cch_axcess : Package::cch_prosystem;
+    run_loop(pdf_files, [&](const std::string& pdf_file, int) -> std::optional<DataTable> {
+        auto reader = build(package, pdf_file, product);
+        reader->process_document_from_organizer();
+        // The gate comes after the pages: a newer organizer is read in full, then left out.
+        if (skipped_by_year(reader->year())) {
+            return std::nullopt;
+        }
+        reader->remove_rows_with_empty_values();
+        reader->remove_schedule_columns();
+        reader->remove_duplicates();
+        DataTable rows = reader->create_export_dataframe(single_row(), suppress_label());
+        if (debug_enabled()) {
+            reader->print_all_data_in_self();
+        }
+        return rows;
+    }, true);
+}
+
+void BatchRun::process_lacerte_organizers(const std::vector<std::string>& pdf_files) {
+    run_loop(pdf_files, [&](const std::string& pdf_file, int) -> std::optional<DataTable> {
+        auto reader = build(Package::lacerte, pdf_file, "");
+        if (!reader->year() || skipped_by_year(reader->year())) {
+            return std::nullopt;
+        }
+        reader->process_document_from_organizer();
+        reader->remove_duplicates();
+        reader->remove_rows_with_empty_values({"Prior Year"});
+        reader->remove_schedule_columns();
+        DataTable rows = reader->create_export_dataframe(single_row(), suppress_label(), settings_.read().year_version);
+        reader->print_all_data_in_self();
+        return rows;
+    }, true);
+}
+
+void BatchRun::process_ultratax_organizers(const std::vector<std::string>& pdf_files) {
+    run_loop(pdf_files, [&](const std::string& pdf_file, int) -> std::optional<DataTable> {
+        auto reader = build(Package::ultratax, pdf_file, "");
+        if (skipped_by_year(reader->year())) {
+            return std::nullopt;
+        }
+        reader->process_document_from_organizer();
+        if (debug_enabled()) {
+            reader->print_all_data_in_self();
+        }
+        reader->removed_sch_columns();
+        reader->remove_duplicates();
+        reader->print_all_data_in_self();
+        DataTable rows = reader->create_export_dataframe(single_row(), suppress_label());
+        reader->close_files();
+        return rows;
+    }, false);
+}
+
+void BatchRun::run_loop(const std::vector<std::string>& pdf_files, const FileStep& step, bool closing_after_no_data) {
+    const int total = static_cast<int>(pdf_files.size());
+    int count = 0;
+    for (const std::string& pdf_file : pdf_files) {
+        if (stop_requested_) {
+            outcome_.stopped = true;
+            return;
+        }
+        ++count;
+        panel_.update_current_message("Processing " + std::to_string(count) + " of " + std::to_string(total) + ": " +
+                                      pdf_file);
+        panel_.set_progress(count, total);
+        try {
+            if (std::optional<DataTable> rows = step(pdf_file, count)) {
+                list_.add_row(*rows);
+            }
+        } catch (const std::exception& e) {
+            const std::string line = "Error on file " + pdf_file + ": " + e.what();
+            root_logger().error("{}", line);
+            outcome_.file_errors.push_back(line);
+        }
+    }
+    if (stop_requested_) {
+        outcome_.stopped = true;
+        return;
+    }
+
+    std::string message;
+    Emphasis emphasis = Emphasis::error;
+    const bool no_data = list_.documents.empty();
+    if (no_data) {
+        message = error_message_no_data_found;
+        outcome_.no_data = true;
+    } else {
+        std::tie(message, emphasis) = export_data(list_);
+    }
+    if (!outcome_.file_errors.empty()) {
+        message += "\n\n" + text::join(outcome_.file_errors, "\n");
+        emphasis = Emphasis::error;
+    }
+    outcome_.message = message;
+    outcome_.emphasis = emphasis;
+    panel_.update_current_message(message, emphasis);
+    if (!no_data || closing_after_no_data) {
+        panel_.set_closing_message(closing_message());
+    }
+}
+
+std::pair<std::string, Emphasis> BatchRun::export_data(document_list& list) {
+    const RunSettingsValues s = settings_.read();
+    const std::string prefix = export_prefix(s.name_override);
+    const std::string stamp = s.timestamp ? " " + std::to_string(clock()) : "";
+    const std::string& folder = s.organizer_location;
+    auto write = [&](const std::string& path, const DataTable& table) -> std::optional<std::string> {
+        try {
+            std::optional<std::string> answer =
+                list.organizer_data_to_excel(path, table, false, s.file_type, s.extra_sheets, s.bold_doc_label);
+            if (answer) {
+                outcome_.write_failed = true;
+            } else {
+                outcome_.exported = true;
+            }
+            return answer;
+        } catch (const std::exception& e) {
+            outcome_.write_failed = true;
+            return std::string(e.what());
+        }
+    };
+
+    if (s.output_format == layout_separate_files) {
+        for (const auto& [file_name, part] : list.create_dictionary_of_dataframes("File Name")) {
+            if (auto failure = write(folder + prefix + " " + file_name.to_string() + stamp, part)) {
+                return {*failure, Emphasis::error};
+            }
+        }
+        return {"Data exported to " + folder, Emphasis::strong};
+    }
+    if (s.output_format == layout_one_line_per_organizer) {
+        list.sort_by_documents_character_length();
+    }
+    const std::string path = folder + prefix + stamp;
+    if (auto failure = write(path, DataTable())) {
+        return {*failure, Emphasis::error};
+    }
+    return {"Data exported to " + path, Emphasis::strong};
+}
+
+}  // namespace pellinor

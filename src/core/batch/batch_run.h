@@ -1,0 +1,115 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "batch/packages.h"
+#include "batch/run_panel.h"
+#include "batch/run_settings.h"
+#include "resources/organizer_common.h"
+#include "resources/qvn_document_list.h"
+
+namespace pellinor {
+
+// What a reader is built from.
+struct ReaderRequest {
+    Package package;
+    StatusLine* parent = nullptr;
+    std::string pdf_file;
+    std::string organizer_file_path;  // ends with "/"
+    std::string product;              // CCH only: "Axcess" or "Pro System"
+    std::vector<std::string> ticked_entries;
+};
+
+using ReaderFactory = std::function<std::unique_ptr<OrganizerReader>(const ReaderRequest&)>;
+
+// Builds the package's own reader. Throws what the reader's construction throws.
+std::unique_ptr<OrganizerReader> make_reader(const ReaderRequest& request);
+
+// How a run ended, for the headless program's exit status.
+struct RunOutcome {
+    bool exported = false;      // at least one file was written
+    bool no_data = false;       // the list stayed empty
+    bool write_failed = false;  // the file-in-use answer or another write failure
+    bool stopped = false;       // stopped on request before the export
+    std::vector<std::string> file_errors;
+    std::string message;        // the last status message
+    Emphasis emphasis = Emphasis::neutral;
+};
+
+// One batch run: every PDF of the organizer folder through the reader of
+// the chosen package, into one document request list, written at the end.
+// Runs on the caller's thread (the window program calls it on a worker).
+//
+// Every failure while reading one organizer is caught for that file and
+// reported as "Error on file {file name}: {failure text}"; the run goes on.
+class BatchRun {
+public:
+    static constexpr const char* error_message_no_data_found =
+        "No data found in the organizers. Did you select the correct Tax Software";
+    static constexpr const char* contact_address = "support@quorvane.example";
+
+    BatchRun(const RunSettings& settings, RunPanel& panel, ReaderFactory factory = make_reader);
+
+    // The run: disables the two buttons, lists the folder, runs the loop of
+    // the chosen package, enables the buttons again.
+    void handler_preparing_data();
+
+    // Asks the run to stop at the next file boundary; it then writes
+    // nothing. Safe from any thread.
+    void request_stop() { stop_requested_ = true; }
+
+    const RunOutcome& outcome() const { return outcome_; }
+
+    // The folder's files whose lower-cased name ends with ".pdf", sorted by
+    // name.
+    static std::vector<std::string> list_pdf_files(const std::string& folder);
+
+    void process_drake_organizers(const std::vector<std::string>& pdf_files);
+    void process_cch_organizers(const std::vector<std::string>& pdf_files, const std::string& product);
+    void process_lacerte_organizers(const std::vector<std::string>& pdf_files);
+    void process_ultratax_organizers(const std::vector<std::string>& pdf_files);
+
+    // Names and writes the output; returns the message and its emphasis.
+    std::pair<std::string, Emphasis> export_data(document_list& list);
+
+    // The texts of the ticked checklist entries; logs "Selected Pages: ...".
+    std::vector<std::string> get_checkbox_filter_pages() const;
+
+    // The clock of the file-name stamp (whole seconds since 1970); tests set it.
+    std::function<std::int64_t()> clock;
+
+private:
+    // Reads one file into rows for the list, or nothing when the year gate
+    // skips it. Throws on any failure of the reader.
+    using FileStep = std::function<std::optional<DataTable>(const std::string& pdf_file, int count)>;
+
+    void run_loop(const std::vector<std::string>& pdf_files, const FileStep& step, bool closing_after_no_data);
+    std::unique_ptr<OrganizerReader> build(Package package, const std::string& pdf_file, const std::string& product);
+    bool skipped_by_year(const std::optional<std::string>& year) const;
+    bool single_row() const;
+    bool suppress_label() const;
+
+    const RunSettings& settings_;
+    RunPanel& panel_;
+    ReaderFactory factory_;
+    document_list list_;
+    RunOutcome outcome_;
+    std::atomic<bool> stop_requested_{false};
+};
+
+// The closing message: an empty line, the thanks, the contact line and an
+// empty last line, joined by "\n".
+std::string closing_message();
+
+// The file-name prefix: the override with each of < > : " / \ | ? *
+// replaced by "_", or "Document Request List" when the override is empty.
+std::string export_prefix(const std::string& name_override);
+
+}  // namespace pellinor

@@ -1,0 +1,18 @@
+#include <stdexcept>
+
+#include "batch/batch_run.h"
+#include "resources/qvn_drake_organizer.h"
+
+namespace pellinor {
+
+std::unique_ptr<OrganizerReader> make_reader(const ReaderRequest& r) {
+    switch (r.package) {
+        case Package::drake:
+            return std::make_unique<DrakeOrganizer>(r.parent, r.pdf_file, r.organizer_file_path, r.ticked_entries);
+        default:
+            break;
+    }
+    throw std::invalid_argument("No reader for " + package_info(r.package).name);
+}
+
+}  // namespace pellinor

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "resources/organizer_common.h"
+
+namespace pellinor {
+
+// How the status line shows a message: neutral (transparent), "strong"
+// (green) or "error" (red).
+enum class Emphasis { neutral, strong, error };
+
+// "strong" and "error" name their emphasis; any other text is neutral.
+Emphasis emphasis_from_text(std::string_view toggle);
+
+// The panel as a batch run sees it: the status line, the closing label,
+// the run's two buttons and the progress bar. Implementations hand every
+// change to the window's thread; all calls may come from the worker.
+class RunPanel : public StatusLine {
+public:
+    // Logs "Current Organizer Message: {message}" at info level through the
+    // root logger, then shows the message with its emphasis.
+    void update_current_message(const std::string& message, Emphasis toggle = Emphasis::neutral);
+
+    virtual void show_message(const std::string& message, Emphasis toggle) = 0;
+    virtual void set_closing_message(const std::string& text) = 0;
+    // "Process Organizers" and "Set path to organizers".
+    virtual void set_run_buttons_enabled(bool enabled) = 0;
+    // `done` of `total` files have started.
+    virtual void set_progress(int done, int total) = 0;
+};
+
+}  // namespace pellinor

@@ -1,0 +1,175 @@
+#include "resources/organizer_common.h"
+
+#include <algorithm>
+#include <numeric>
+#include <stdexcept>
+
+#include "resources/qvn_document_list.h"
+#include "support/installation.h"
+#include "support/logging.h"
+#include "support/text.h"
+
+namespace pellinor {
+
+std::vector<std::string> extract_keys_mappings_list(const MappingFile& mapping) {
+    struct Entry {
+        std::string text;
+        double order;
+    };
+    std::vector<Entry> entries;
+    for (const MappingForm& form : mapping.forms()) {
+        if (!form.required) {
+            throw MappingError("Required value for key '" + form.name +
+                               "' does not exist in the mapping. Please make sure it is added correctly to the json "
+                               "mappings files.");
+        }
+        if (*form.required) {
+            continue;
+        }
+        if (!form.order) {
+            fail_mapping(*form.place, "order", "is missing; every form offered in the checklist needs one");
+        }
+        if (!form.label) {
+            fail_mapping(*form.place, "", "the form has no label to offer in the checklist");
+        }
+        entries.push_back({form.name + " | " + *form.label, *form.order});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.order < b.order; });
+    std::vector<std::string> texts;
+    for (Entry& e : entries) {
+        texts.push_back(std::move(e.text));
+    }
+    return texts;
+}
+
+std::vector<std::string> selected_labels(const std::vector<std::string>& entries) {
+    std::vector<std::string> labels;
+    for (const std::string& entry : entries) {
+        const std::vector<std::string> pieces = text::split(entry, " | ");
+        if (pieces.size() < 2) {
+            throw std::invalid_argument("The selected item '" + entry + "' has no ' | ' before its label");
+        }
+        labels.push_back(pieces[1]);
+    }
+    return labels;
+}
+
+std::string list_text(const std::vector<std::string>& items) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        out += (i > 0 ? ", '" : "'") + text::replace_all(items[i], "'", "\\'") + "'";
+    }
+    return out + "]";
+}
+
+std::string shown(const std::optional<std::string>& value) { return value ? *value : "None"; }
+
+std::string apply_label_rule(const std::string& text, bool suppress_doc_label) {
+    if (suppress_doc_label) {
+        const std::size_t at = text.find("| ");
+        return at == std::string::npos ? text : text.substr(at + 2);
+    }
+    return text::replace_all(text, "|", ":");
+}
+
+OrganizerBase::OrganizerBase(StatusLine* parent, std::string pdf_file, std::string organizer_file_path,
+                             spdlog::logger& log)
+    : parent_(parent),
+      pdf_file_(std::move(pdf_file)),
+      organizer_file_path_(std::move(organizer_file_path)),
+      file_name_without_extension_(text::without_extension(pdf_file_)),
+      log_(log) {}
+
+void OrganizerBase::open_pdf() {
+    pdf_doc_ = std::make_unique<PdfTextDocument>(organizer_file_path_ + pdf_file_);
+}
+
+void OrganizerBase::load_mapping(const std::string& file_name, std::string_view label_member) {
+    form_mapping_ = MappingFile::load(mapping_path(file_name), label_member);
+}
+
+void OrganizerBase::select_labels(const std::vector<std::string>& entries) { selected_ = selected_labels(entries); }
+
+void OrganizerBase::set_status(const std::string& text) {
+    if (parent_ != nullptr) {
+        parent_->set_text(text);
+    }
+}
+
+void OrganizerBase::process_document_from_organizer() {
+    const int pages = pdf_doc_->page_count();
+    for (int i = 0; i < pages; ++i) {
+        set_status("Org: " + file_name_without_extension_ + " | Processing page " + std::to_string(i + 1) + " of " +
+                   std::to_string(pages));
+        process_page_from_organizer(i);
+    }
+}
+
+void OrganizerBase::process_page_from_organizer(int page_num) {
+    log_.info("Processing page {}", page_num);
+    set_status("Org: " + file_name_without_extension_ + " | Reading page " + std::to_string(page_num + 1) + " of " +
+               std::to_string(pdf_doc_->page_count()));
+    const PageRecord page = build_page_record(*pdf_doc_, page_num, gap_threshold());
+    if (debug_enabled()) {
+        write_page_dump(page);
+    }
+    const Classification found = search_page_for_form_type(page);
+    if (!found.label) {
+        return;
+    }
+    const std::string label = fold_label(*found.label);
+    if (!page_is_required(label) && std::find(selected_.begin(), selected_.end(), label) == selected_.end()) {
+        return;
+    }
+    log_found(label, found.form_name);
+    const auto& table = dispatch_table();
+    const auto writer = table.find(label);
+    if (writer == table.end()) {
+        log_not_mapped(label);
+        return;
+    }
+    writer->second(label, found.form_name, page);
+}
+
+void OrganizerBase::dump_begin() {
+    log_.debug("Outputing data in self");
+    log_.debug("{}", std::string(45, '+'));
+}
+
+void OrganizerBase::dump_value(std::string_view name, const std::optional<std::string>& value) {
+    log_.debug("{} = {}", name, shown(value));
+}
+
+void OrganizerBase::dump_table(std::string_view name, const DataTable& table) {
+    if (log_.should_log(spdlog::level::debug)) {
+        log_.debug("{}", name);
+        log_.debug("{}", table.to_text());
+    }
+}
+
+void OrganizerBase::dump_end() { log_.debug("{}", std::string(45, '+')); }
+
+DataTable OrganizerBase::compose_rows(const std::vector<Cell>& identity, const std::vector<std::string>& lines,
+                                      bool single_row, std::string_view first_column) const {
+    if (!single_row && lines.empty()) {
+        return DataTable();
+    }
+    std::vector<std::string> columns = document_list::column_names();
+    columns[0] = first_column;
+    DataTable rows(columns);
+    auto add = [&](std::string documents) {
+        DataTable::Row row = identity;
+        row.emplace_back(std::move(documents));
+        rows.append_row(std::move(row));
+    };
+    if (single_row) {
+        add(text::join(lines, "\n"));
+    } else {
+        for (const std::string& line : lines) {
+            add(line);
+        }
+    }
+    return rows;
+}
+
+}  // namespace pellinor

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "pdf/form_fields.h"
+#include "resources/organizer_common.h"
+
+namespace pellinor {
+
+// The reader of Drake organizers: fillable forms whose pages print a form
+// label such as "S_TPINFO.LD" and whose values stand in form fields. A page
+// is recognised by the labels of mappings/drake.json in its text; every
+// value comes from the form fields by name, nothing from page positions.
+class DrakeOrganizer : public OrganizerBase {
+public:
+    static constexpr const char* logger_name = "resources.qvn_drake_organizer";
+    static constexpr const char* mapping_file_name = "drake.json";
+
+    // The value of one mapping field: the form-field key tried, the form
+    // field's value (empty when not found) and the data value (always empty).
+    struct FieldValue {
+        std::string key;
+        std::string form_value;
+        std::string data_value;
+    };
+
+    // Loads the mapping, keeps the selected labels, builds form_list, opens
+    // the PDF and reads its form fields once. Throws MappingError (mapping
+    // missing, invalid, or a form without `form_label`), PdfError, or
+    // std::invalid_argument (a ticked entry without " | ").
+    DrakeOrganizer(StatusLine* parent, std::string pdf_file, std::string organizer_file_path,
+                   const std::vector<std::string>& select_pages_from_checkbox_list);
+
+    // The items checklist of mappings/drake.json. Throws MappingError.
+    static std::vector<std::string> extract_keys_mappings_list();
+
+    Classification search_page_for_form_type(const PageRecord& page_info) override;
+    FieldValue check_if_form_field_has_value(const std::string& form_name, const MappingField& field);
+
+    void write_info_to_table(const std::string& form_label, const std::string& form_name, const PageRecord& page);
+    void write_income_to_table(const std::string& form_label, const std::string& form_name, const PageRecord& page);
+    void write_income_2_to_table(const std::string& form_label, const std::string& form_name, const PageRecord& page);
+    void write_k1_to_table(const std::string& form_label, const std::string& form_name, const PageRecord& page);
+    void write_deductions_to_table(const std::string& form_label, const std::string& form_name, const PageRecord& page);
+    void write_schedule_c_data_to_table(const std::string& form_label, const std::string& form_name,
+                                        const PageRecord& page);
+    void write_schedule_e_data_to_table(const std::string& form_label, const std::string& form_name,
+                                        const PageRecord& page);
+    void write_schedule_f_data_to_table(const std::string& form_label, const std::string& form_name,
+                                        const PageRecord& page);
+
+    void print_all_data_in_self() override;
+    void remove_rows_with_empty_values(const std::vector<std::string>& columns = {}) override;
+    void remove_duplicates() override;
+    // Rows with "Client Counter" as first column (empty text, which the
+    // batch run overwrites).
+    DataTable create_export_dataframe(bool single_row = true, bool suppress_doc_label = false,
+                                      const std::optional<std::string>& year = std::nullopt) override;
+
+    const std::vector<std::string>& form_list() const { return form_list_; }
+
+    DataTable dataframe_form_info{{"Item Description", "Prior Year"}};
+    DataTable dataframe_w2{{"Type", "Source Name"}};
+    DataTable dataframe_interest_dividends{{"Type", "Source Name"}};
+    DataTable dataframe_k1{{"Type", "Name of Entity"}};
+    DataTable dataframe_deductions{{"Type", "Source Name"}};
+    DataTable dataframe_schedule_c{
+        {"Entity Number", "Entity Description", "Item Category", "Item Description", "Prior Year"}};
+    DataTable dataframe_schedule_e{
+        {"Entity Number", "Description of Property", "Item Category", "Item Description", "Prior Year"}};
+    DataTable dataframe_schedule_f{
+        {"Entity Number", "Principal Product", "Item Category", "Item Description", "Prior Year"}};
+
+protected:
+    double gap_threshold() const override { return 4; }
+    std::string fold_label(const std::string& label) const override;
+    void log_found(const std::string& label, const std::optional<std::string>& form_name) override;
+    void log_not_mapped(const std::string& label) override;
+    const std::map<std::string, Writer, std::less<>>& dispatch_table() const override { return dispatch_; }
+
+private:
+    void write_items(const std::string& form_name, DataTable& table, bool echo);
+    void write_entity(const std::string& form_name, DataTable& table, const std::string& name_text);
+    // The form-field names that contain `fragment`, in form order (each
+    // fragment is searched once per file).
+    const std::vector<const FormFields::Field*>& fields_containing(const std::string& fragment);
+
+    FormFields form_fields_data_;
+    std::vector<std::string> form_list_;
+    std::map<std::string, Writer, std::less<>> dispatch_;
+    std::unordered_map<std::string, std::vector<const FormFields::Field*>> candidates_;
+};
+
+}  // namespace pellinor

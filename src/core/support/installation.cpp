@@ -1,0 +1,62 @@
+#include "support/installation.h"
+
+#include <mutex>
+
+namespace pellinor {
+
+namespace {
+
+std::mutex base_mutex;
+std::filesystem::path base_directory;
+
+bool has_mappings(const std::filesystem::path& dir) {
+    std::error_code ec;
+    return std::filesystem::is_directory(dir / "mappings", ec);
+}
+
+}  // namespace
+
+void locate_installation(const std::filesystem::path& program) {
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty()) {
+        exe = std::filesystem::absolute(program, ec);
+    }
+    const std::filesystem::path dir = exe.parent_path();
+    for (const std::filesystem::path& candidate : {dir / ".." / "share" / "quorvane-pellinor", dir / "..", dir}) {
+        if (has_mappings(candidate)) {
+            set_installation_base(std::filesystem::weakly_canonical(candidate, ec));
+            return;
+        }
+    }
+    set_installation_base(std::filesystem::current_path(ec));
+}
+
+void set_installation_base(const std::filesystem::path& base) {
+    std::lock_guard lock(base_mutex);
+    base_directory = base;
+}
+
+std::filesystem::path installation_base() {
+    {
+        std::lock_guard lock(base_mutex);
+        if (!base_directory.empty()) {
+            return base_directory;
+        }
+    }
+    std::error_code ec;
+    return std::filesystem::current_path(ec);
+}
+
+std::filesystem::path resource_path(const std::filesystem::path& relative_path) {
+    if (relative_path.is_absolute()) {
+        return relative_path;
+    }
+    return installation_base() / relative_path;
+}
+
+std::filesystem::path mapping_path(const std::string& file_name) {
+    return resource_path(std::filesystem::path("mappings") / file_name);
+}
+
+}  // namespace pellinor

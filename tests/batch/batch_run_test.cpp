@@ -1,0 +1,279 @@
+#include "batch/batch_run.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "support/fake_panel.h"
+#include "support/temp_dir.h"
+#include "support/text.h"
+#include "workbook/xlsx_reader.h"
+
+namespace pellinor {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using testing::FakePanel;
+using testing::TempDir;
+
+// What a test reader does for one file.
+struct FileScript {
+    std::optional<std::string> year = "";  // Lacerte's year
+    std::vector<std::string> lines;  // document lines it composes
+    bool fails = false;
+};
+
+// A reader that records the calls the batch run makes.
+class RecordingReader : public OrganizerReader {
+public:
+    RecordingReader(std::vector<std::string>& calls, std::string file, FileScript script, std::string first_column)
+        : calls_(calls), file_(std::move(file)), script_(std::move(script)), first_column_(std::move(first_column)) {}
+
+    const std::optional<std::string>& year() const override { return script_.year; }
+    void process_document_from_organizer() override { record("process"); }
+    void print_all_data_in_self() override { record("print"); }
+    void remove_rows_with_empty_values(const std::vector<std::string>& columns) override {
+        record(columns.empty() ? "remove_empty" : "remove_empty(" + columns[0] + ")");
+    }
+    void remove_duplicates() override { record("duplicates"); }
+    void remove_schedule_columns() override { record("schedule_columns"); }
+    void removed_sch_columns() override { record("sch_columns"); }
+    DataTable create_export_dataframe(bool single_row, bool suppress, const std::optional<std::string>& year) override {
+        record("compose(" + std::to_string(single_row) + std::to_string(suppress) + (year ? "," + *year : "") + ")");
+        if (script_.lines.empty() && !single_row) {
+            return DataTable();
+        }
+        DataTable rows({first_column_, "File Name", "Documents"});
+        for (const std::string& line : script_.lines) {
+            rows.append_row({"c-" + file_, text::without_extension(file_), line});
+        }
+        return rows;
+    }
+    void close_files() override { record("close"); }
+
+private:
+    void record(const std::string& op) { calls_.push_back(file_ + ":" + op); }
+    std::vector<std::string>& calls_;
+    std::string file_;
+    FileScript script_;
+    std::string first_column_;
+};
+
+class BatchRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        settings.update([&](RunSettingsValues& v) {
+            v.organizer_location = dir.folder();
+            v.timestamp = false;
+        });
+    }
+
+    void add_files(const std::map<std::string, FileScript>& files) {
+        for (const auto& [name, script] : files) {
+            testing::write_file(dir / name, "%PDF-1.4");
+            scripts[name] = script;
+        }
+    }
+
+    RunOutcome run(const std::string& package) {
+        settings.update([&](RunSettingsValues& v) { v.package = package; });
+        BatchRun batch(settings, panel, [&](const ReaderRequest& r) -> std::unique_ptr<OrganizerReader> {
+            calls.push_back(r.pdf_file + ":build" + (r.product.empty() ? "" : "(" + r.product + ")"));
+            const FileScript& script = scripts.at(r.pdf_file);
+            if (script.fails) {
+                throw std::runtime_error("Client number and year not found in form fields data");
+            }
+            return std::make_unique<RecordingReader>(calls, r.pdf_file, script,
+                                                     r.package == Package::drake ? "Client Counter" : "Client Number");
+        });
+        batch.clock = [&] {
+            ++clock_reads;
+            return std::int64_t{1735689600};
+        };
+        batch.handler_preparing_data();
+        return batch.outcome();
+    }
+
+    std::vector<std::string> calls_of(const std::string& file) const {
+        std::vector<std::string> out;
+        for (const std::string& c : calls) {
+            if (c.starts_with(file + ":")) {
+                out.push_back(c.substr(file.size() + 1));
+            }
+        }
+        return out;
+    }
+
+    TempDir dir;
+    RunSettings settings;
+    FakePanel panel;
+    std::map<std::string, FileScript> scripts;
+    std::vector<std::string> calls;
+    int clock_reads = 0;
+};
+
+TEST_F(BatchRunTest, ListsPdfFilesInAnyCaseSortedByName) {
+    add_files({{"b.PDF", {}}, {"a.pdf", {}}});
+    testing::write_file(dir / "c.pdf.txt", "");
+    std::filesystem::create_directory(dir / "folder.pdf");
+    EXPECT_THAT(BatchRun::list_pdf_files(dir.folder()), ElementsAre("a.pdf", "b.PDF"));
+    run("Drake");
+    EXPECT_EQ(panel.messages[0].text, "Processing 1 of 2: a.pdf");
+    EXPECT_EQ(panel.messages[0].emphasis, Emphasis::neutral);
+    EXPECT_THAT(panel.progress, ElementsAre("1/2", "2/2"));
+    EXPECT_THAT(panel.buttons, ElementsAre(false, true));
+}
+
+TEST_F(BatchRunTest, EachPackageCallsItsReaderInItsOwnOrder) {
+    add_files({{"a.pdf", {.year = "2024", .lines = {"W-2: A"}}}});
+    run("Drake");
+    EXPECT_THAT(calls_of("a.pdf"), ElementsAre("build", "process", "remove_empty", "duplicates", "compose(00)"));
+    calls.clear();
+    run("CCH Axcess Tax");
+    EXPECT_THAT(calls_of("a.pdf"), ElementsAre("build(Axcess)", "process", "remove_empty", "schedule_columns",
+                                               "duplicates", "compose(00)"));
+    calls.clear();
+    settings.update([](RunSettingsValues& v) {
+        v.output_format = layout_one_line_per_organizer;
+        v.suppress_doc_label = true;
+    });
+    run("CCH ProSystem fx Tax");
+    EXPECT_EQ(calls_of("a.pdf")[0], "build(Pro System)");
+    calls.clear();
+    run("Lacerte");
+    EXPECT_THAT(calls_of("a.pdf"), ElementsAre("build", "process", "duplicates", "remove_empty(Prior Year)",
+                                               "schedule_columns", "compose(11,2025)", "print"));
+    calls.clear();
+    run("Ultratax");
+    EXPECT_THAT(calls_of("a.pdf"), ElementsAre("build", "process", "sch_columns", "duplicates", "print",
+                                               "compose(11)", "close"));
+    calls.clear();
+    run("GoSystem Tax RS (In Development)");
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(BatchRunTest, YearGateComparesTextsAndCchReadsThePagesFirst) {
+    add_files({{"y2026.pdf", {.year = "2026", .lines = {"x"}}},
+               {"y2024.pdf", {.year = "2024", .lines = {"x"}}},
+               {"y2025.pdf", {.year = "2025", .lines = {"x"}}},
+               {"yempty.pdf", {.year = "", .lines = {"x"}}},
+               {"y202.pdf", {.year = "202", .lines = {"x"}}}});
+    run("CCH Axcess Tax");
+    EXPECT_THAT(calls_of("y2026.pdf"), ElementsAre("build(Axcess)", "process"));
+    for (const char* kept : {"y2024.pdf", "y2025.pdf", "yempty.pdf", "y202.pdf"}) {
+        EXPECT_EQ(calls_of(kept).size(), 6u) << kept;
+    }
+    calls.clear();
+    run("Ultratax");
+    EXPECT_THAT(calls_of("y2026.pdf"), ElementsAre("build"));  // before the pages
+    EXPECT_EQ(calls_of("y202.pdf").size(), 7u);
+}
+
+TEST_F(BatchRunTest, DrakeCountersFollowThePlaceInTheRun) {
+    add_files({{"1.pdf", {.lines = {"W-2: A"}}}, {"2.pdf", {}}, {"3.pdf", {.lines = {"W-2: C", "K-1: D"}}}});
+    settings.update([](RunSettingsValues& v) { v.file_type = "csv"; });
+    const RunOutcome outcome = run("Drake");
+    ASSERT_TRUE(outcome.exported);
+    const std::string csv = testing::read_file(dir / "Document Request List.csv");
+    EXPECT_THAT(csv, HasSubstr("Client Counter,File Name,"));
+    EXPECT_THAT(csv, HasSubstr("\r\n1,1,"));
+    EXPECT_THAT(csv, HasSubstr("\r\n3,3,,,,,,,W-2: C\r\n3,3,,,,,,,K-1: D\r\n"));
+    EXPECT_EQ(panel.last().text, "Data exported to " + dir.folder() + "Document Request List");
+    EXPECT_EQ(panel.last().emphasis, Emphasis::strong);
+    EXPECT_EQ(panel.closing,
+              "\nThank you for using the Quorvane Pellinor.\nIf you need more customized automation, please contact "
+              "us at support@quorvane.example.\n");
+}
+
+TEST_F(BatchRunTest, FailuresOfAnyPackageGoToTheErrorListAndTheRunGoesOn) {
+    add_files({{"bad.pdf", {.fails = true}}, {"good.pdf", {.lines = {"W-2: A"}}}});
+    for (const char* package : {"Ultratax", "Drake", "Lacerte", "CCH Axcess Tax"}) {
+        const RunOutcome outcome = run(package);
+        EXPECT_EQ(panel.last().text, "Data exported to " + dir.folder() +
+                                         "Document Request List\n\nError on file bad.pdf: Client number and year not "
+                                         "found in form fields data")
+            << package;
+        EXPECT_EQ(panel.last().emphasis, Emphasis::error);
+        EXPECT_TRUE(outcome.exported);
+        EXPECT_EQ(outcome.file_errors.size(), 1u);
+    }
+}
+
+TEST_F(BatchRunTest, NoDataShowsTheErrorListAndUltraTaxEndsWithoutClosing) {
+    add_files({{"bad.pdf", {.fails = true}}});
+    RunOutcome outcome = run("Ultratax");
+    EXPECT_EQ(panel.last().text,
+              "No data found in the organizers. Did you select the correct Tax Software\n\nError on file bad.pdf: "
+              "Client number and year not found in form fields data");
+    EXPECT_EQ(panel.last().emphasis, Emphasis::error);
+    EXPECT_TRUE(outcome.no_data);
+    EXPECT_EQ(panel.closing, "");
+
+    // An empty folder: the no-data message alone; other packages add the closing message.
+    std::filesystem::remove(dir / "bad.pdf");
+    outcome = run("Lacerte");
+    EXPECT_EQ(panel.last().text, "No data found in the organizers. Did you select the correct Tax Software");
+    EXPECT_NE(panel.closing, "");
+}
+
+TEST(ExportPrefix, ReplacesTheNineCharactersOneForOne) {
+    EXPECT_EQ(export_prefix(""), "Document Request List");
+    EXPECT_EQ(export_prefix("Smith: 2024/Q1"), "Smith_ 2024_Q1");
+    EXPECT_EQ(export_prefix("<>:\"/\\|?*"), "_________");
+    EXPECT_EQ(export_prefix(" "), " ");
+}
+
+TEST_F(BatchRunTest, SeparateFilesShareOneStampInFileNameOrder) {
+    add_files({{"Roe_1002.pdf", {.lines = {"W-2: R"}}}, {"Doe_1001.pdf", {.lines = {"W-2: D"}}}});
+    settings.update([](RunSettingsValues& v) {
+        v.output_format = layout_separate_files;
+        v.timestamp = true;
+    });
+    run("Drake");
+    EXPECT_EQ(clock_reads, 1);
+    EXPECT_EQ(panel.last().text, "Data exported to " + dir.folder());
+    for (const char* name : {"Document Request List Doe_1001 1735689600.xlsx", "Document Request List Roe_1002 1735689600.xlsx"}) {
+        ASSERT_TRUE(std::filesystem::exists(dir / name)) << name;
+    }
+    const auto sheet = read_xlsx_sheets(dir / "Document Request List Doe_1001 1735689600.xlsx")[0];
+    EXPECT_EQ(std::get<std::string>(sheet.rows[0][1]), "Taxpayer First Name");  // no File Name column
+}
+
+TEST_F(BatchRunTest, FileInUseStopsTheSeparateExport) {
+    add_files({{"A.pdf", {.lines = {"1"}}}, {"B.pdf", {.lines = {"2"}}}, {"C.pdf", {.lines = {"3"}}}});
+    settings.update([](RunSettingsValues& v) { v.output_format = layout_separate_files; });
+    std::filesystem::create_directory(dir / "Document Request List B.xlsx");
+    const RunOutcome outcome = run("Drake");
+    EXPECT_EQ(panel.last().text, "Error: File is open. Please close the file and try again.");
+    EXPECT_EQ(panel.last().emphasis, Emphasis::error);
+    EXPECT_TRUE(std::filesystem::exists(dir / "Document Request List A.xlsx"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "Document Request List C.xlsx"));
+    EXPECT_TRUE(outcome.write_failed);
+}
+
+TEST_F(BatchRunTest, OneLinePerOrganizerSortsAndOverrideNamesTheFile) {
+    add_files({{"a.pdf", {.lines = {"W-2: A"}}}, {"b.pdf", {.lines = {"W-2: B", "K-1: Longer"}}}});
+    settings.update([](RunSettingsValues& v) {
+        v.output_format = layout_one_line_per_organizer;
+        v.name_override = "Smith: 2024/Q1";
+        v.file_type = "csv";
+    });
+    run("Lacerte");
+    const std::string csv = testing::read_file(dir / "Smith_ 2024_Q1.csv");
+    EXPECT_THAT(csv, HasSubstr("Documents,length\r\n"));
+    EXPECT_LT(csv.find("K-1: Longer"), csv.find("W-2: A"));
+}
+
+TEST_F(BatchRunTest, AWriteFailureEndsInAClearMessage) {
+    add_files({{"a.pdf", {.lines = {"W-2: A"}}}});
+    settings.update([&](RunSettingsValues& v) { v.extra_sheets = (dir / "missing.xlsx").string(); });
+    const RunOutcome outcome = run("Drake");
+    EXPECT_THAT(panel.last().text, HasSubstr("missing.xlsx"));
+    EXPECT_EQ(panel.last().emphasis, Emphasis::error);
+    EXPECT_TRUE(outcome.write_failed);
+}
+
+}  // namespace
+}  // namespace pellinor
