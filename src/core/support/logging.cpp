@@ -137,6 +137,10 @@ bool debug_enabled() { return root_level() <= spdlog::level::debug; }
 
 void add_root_destination(spdlog::sink_ptr destination) { registry().destinations->add_sink(std::move(destination)); }
 
+void remove_root_destination(const spdlog::sink_ptr& destination) {
+    registry().destinations->remove_sink(destination);
+}
+
 void remove_all_root_destinations() { registry().destinations->set_sinks({}); }
 
 spdlog::sink_ptr make_console_destination(bool timed) {

@@ -37,6 +37,7 @@ spdlog::level::level_enum root_level();
 bool debug_enabled();
 
 void add_root_destination(spdlog::sink_ptr destination);
+void remove_root_destination(const spdlog::sink_ptr& destination);
 // Removes every destination (the console ones included) and closes files.
 void remove_all_root_destinations();
 

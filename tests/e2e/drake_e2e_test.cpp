@@ -1,0 +1,120 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "e2e/e2e_support.h"
+#include "organizer_builder/organizers.h"
+
+namespace pellinor {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::EndsWith;
+using testing::TempDir;
+
+// The document lines of the Drake samples, written by hand, by client
+// counter (the second organizer has none).
+const std::vector<std::pair<std::string, std::vector<std::string>>> expected_lines{
+    {"1",
+     {"W-2: Acme Manufacturing Inc", "W-2: Blue River School District", "1099-INT: First National Bank",
+      "1099-DIV: Vanguard Brokerage Services", "1098 Mortgage Interest: Wells Home Loans",
+      "Real Estate Taxes: Polk County Treasurer"}},
+    {"3",
+     {"K-1: Riverbend Partners LP", "Rent & Royalties: Duplex at 12 Main St", "Business: Garcia Landscaping LLC",
+      "Farm: Sweet corn"}},
+    {"4",
+     {"W-2: Mercy Hospital", "1099-R: State Teachers Retirement System",
+      "Charitable Contributions: United Way of Central Iowa", "Charitable Contributions: St. Mark's Church",
+      "1098-T Tuition Statement: Iowa State University", "Child Care Provider: Little Acorns Daycare"}},
+    {"5", {"SSA-1099: Social Security Administration", "1099-INT: Ally Bank", "1099-INT: US Treasury Direct"}}};
+
+TEST(DrakeEndToEnd, OneLinePerEntryWorkbook) {
+    TempDir folder;
+    testing::copy_samples("drake", folder);
+    const auto result = testing::batch(folder, {"--package", "Drake", "--no-timestamp"});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_THAT(result.out, EndsWith("Data exported to " + folder.folder() + "Document Request List\n"));
+    const auto rows = testing::workbook_rows(folder / "Document Request List.xlsx");
+    EXPECT_THAT(rows[0], ElementsAre("Client Counter", "File Name", "Taxpayer First Name", "Taxpayer Last Name",
+                                     "Taxpayer Email", "Spouse First Name", "Spouse Last Name", "Spouse Email",
+                                     "Documents"));
+    std::vector<std::string> counters;
+    std::vector<std::string> lines;
+    for (const auto& [counter, documents] : expected_lines) {
+        for (const std::string& d : documents) {
+            counters.push_back(counter + "#");
+            lines.push_back(d);
+        }
+    }
+    EXPECT_THAT(testing::column(rows, 0), ElementsAreArray(counters));
+    EXPECT_THAT(testing::column(rows, 8), ElementsAreArray(lines));
+    EXPECT_THAT(rows[1], ElementsAre("1#", "2024_ORG_1001_DRK_IND_John_Smith", "John A", "Smith",
+                                     "john.smith@example.com", "Mary", "Smith", "mary.smith@example.com",
+                                     "W-2: Acme Manufacturing Inc"));
+    // Garcia: no taxpayer e-mail; Nguyen: no spouse.
+    EXPECT_THAT(rows[7], ElementsAre("3#", "2024_ORG_1003_DRK_IND_Robert_Garcia", "Robert", "Garcia", "", "Linda",
+                                     "Garcia", "linda.garcia@example.com", "K-1: Riverbend Partners LP"));
+    EXPECT_THAT(rows[11], ElementsAre("4#", "2024_ORG_1004_DRK_IND_Thu_Nguyen", "Thu", "Nguyen",
+                                      "thu.nguyen@example.com", "", "", "", "W-2: Mercy Hospital"));
+}
+
+TEST(DrakeEndToEnd, OneLinePerOrganizerIsSortedByLengthAndKeepsEmptyOrganizers) {
+    TempDir folder;
+    testing::copy_samples("drake", folder);
+    const auto result =
+        testing::batch(folder, {"--package", "drake", "--layout", "organizer", "--no-timestamp", "--suppress-labels"});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    const auto rows = testing::workbook_rows(folder / "Document Request List.xlsx");
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[0].back(), "length");
+    EXPECT_THAT(testing::column(rows, 0), ElementsAre("1#", "4#", "3#", "5#", "2#"));
+    EXPECT_EQ(rows[4][8], "Social Security Administration\nAlly Bank\nUS Treasury Direct");
+    EXPECT_EQ(rows[4][9], "59#");
+    EXPECT_EQ(rows[5][8], "");
+    EXPECT_EQ(rows[5][9], "0#");
+}
+
+TEST(DrakeEndToEnd, SeparateFilesPerClientAndCsv) {
+    TempDir folder;
+    testing::copy_samples("drake", folder);
+    auto result = testing::batch(folder, {"--package", "drake", "--layout", "separate", "--no-timestamp", "--name",
+                                          "Requests: 2025"});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_THAT(result.out, EndsWith("Data exported to " + folder.folder() + "\n"));
+    const auto garcia = testing::workbook_rows(folder / "Requests_ 2025 2024_ORG_1003_DRK_IND_Robert_Garcia.xlsx");
+    EXPECT_THAT(testing::column(garcia, 7), ElementsAreArray(expected_lines[1].second));
+    EXPECT_FALSE(std::filesystem::exists(folder / "Requests_ 2025 2024_ORG_1002_DRK_IND_Ann_Lee.xlsx"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "Requests_ 2025 Patel.xlsx"));
+
+    result = testing::batch(folder, {"--package", "drake", "--type", "csv", "--no-timestamp", "--items",
+                                     "Interest and Dividends | S_INC2.LD"});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(testing::read_file(folder / "Document Request List.csv"),
+              "Client Counter,File Name,Taxpayer First Name,Taxpayer Last Name,Taxpayer Email,Spouse First Name,"
+              "Spouse Last Name,Spouse Email,Documents\r\n"
+              "1,2024_ORG_1001_DRK_IND_John_Smith,John A,Smith,john.smith@example.com,Mary,Smith,"
+              "mary.smith@example.com,1099-INT: First National Bank\r\n"
+              "1,2024_ORG_1001_DRK_IND_John_Smith,John A,Smith,john.smith@example.com,Mary,Smith,"
+              "mary.smith@example.com,1099-DIV: Vanguard Brokerage Services\r\n"
+              "5,Patel,Priya,Patel,,Raj,Patel,,1099-INT: Ally Bank\r\n"
+              "5,Patel,Priya,Patel,,Raj,Patel,,1099-INT: US Treasury Direct\r\n");
+}
+
+// The committed samples are what the organizer builder makes of their clients.
+TEST(Samples, TheBuilderMakesTheCommittedDrakeSamples) {
+    const std::filesystem::path samples = std::filesystem::path(PELLINOR_SOURCE_DIR) / "samples" / "drake";
+    const MappingFile mapping = MappingFile::load(std::filesystem::path(PELLINOR_SOURCE_DIR) / "mappings" / "drake.json",
+                                                  "form_label");
+    std::ifstream in(samples / "clients.json");
+    const builder::Client clients = builder::Client::parse(in);
+    for (const builder::Client& client : clients["clients"]) {
+        const std::string file = client["file"];
+        EXPECT_EQ(builder::pdf_bytes(builder::organizer("drake", mapping, client)), testing::read_file(samples / file))
+            << file << ": run scripts/make-samples";
+    }
+}
+
+}  // namespace
+}  // namespace pellinor

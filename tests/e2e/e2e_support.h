@@ -1,0 +1,44 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+#include "support/xlsx_parts.h"
+#include "workbook/xlsx_reader.h"
+
+namespace pellinor::testing {
+
+// A copy of a sample folder's PDFs in a fresh folder.
+inline void copy_samples(const std::string& package_folder, const TempDir& to) {
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(PELLINOR_SOURCE_DIR) / "samples" /
+                                                            package_folder)) {
+        if (e.path().extension() == ".pdf") {
+            std::filesystem::copy_file(e.path(), to.path() / e.path().filename());
+        }
+    }
+}
+
+inline ProgramResult batch(const TempDir& folder, std::vector<std::string> options) {
+    std::vector<std::string> command{PELLINOR_BATCH, folder.path().string()};
+    command.insert(command.end(), options.begin(), options.end());
+    return run_program(command, folder.path());
+}
+
+// The rows of the workbook's first sheet as texts.
+inline std::vector<std::vector<std::string>> workbook_rows(const std::filesystem::path& path) {
+    return shown_rows(read_xlsx_sheets(path).at(0));
+}
+
+// One column of rows (header row skipped).
+inline std::vector<std::string> column(const std::vector<std::vector<std::string>>& rows, std::size_t index) {
+    std::vector<std::string> out;
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        out.push_back(index < rows[r].size() ? rows[r][index] : "");
+    }
+    return out;
+}
+
+}  // namespace pellinor::testing

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "pdf_builder.h"
+#include "resources/mapping_file.h"
+
+// Organizers of each package, written from a mapping file and a client's
+// prior-year items, as the tax packages print them. A client is a JSON
+// object; its members per package are described with each function.
+namespace pellinor::builder {
+
+using Client = nlohmann::ordered_json;
+
+// A value of a client's item: a text, or a list of texts for repeated items.
+std::vector<std::string> values_of(const Client& item);
+
+// Drake: a fillable organizer. `client["forms"]` maps a form label
+// ("S_INC.LD") to its items by field name ({"W-2": ["ABC Corp", "XYZ"]}):
+// the n-th value fills the n-th field of that name. Every form the client
+// has items for is printed (the taxpayer form always) with its label at the
+// top right, captions, and the values in form fields named by the fields'
+// ids with the page's variant prefix. `client["variants"]` lists labels
+// printed in their "C_" form; `client["cover_pages"]` (default 1) adds
+// pages without a label in front.
+DocumentSpec drake_organizer(const MappingFile& mapping, const Client& client);
+
+}  // namespace pellinor::builder
+
+namespace pellinor::builder {
+
+// The organizer of `package` ("drake", "cch", "lacerte", "ultratax") for
+// `client`. Throws std::invalid_argument for an unknown package.
+DocumentSpec organizer(const std::string& package, const MappingFile& mapping, const Client& client);
+
+}  // namespace pellinor::builder
