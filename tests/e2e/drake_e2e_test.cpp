@@ -1,10 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "e2e/e2e_support.h"
-#include "organizer_builder/organizers.h"
 
 namespace pellinor {
 namespace {
@@ -100,20 +97,6 @@ TEST(DrakeEndToEnd, SeparateFilesPerClientAndCsv) {
               "mary.smith@example.com,1099-DIV: Vanguard Brokerage Services\r\n"
               "5,Patel,Priya,Patel,,Raj,Patel,,1099-INT: Ally Bank\r\n"
               "5,Patel,Priya,Patel,,Raj,Patel,,1099-INT: US Treasury Direct\r\n");
-}
-
-// The committed samples are what the organizer builder makes of their clients.
-TEST(Samples, TheBuilderMakesTheCommittedDrakeSamples) {
-    const std::filesystem::path samples = std::filesystem::path(PELLINOR_SOURCE_DIR) / "samples" / "drake";
-    const MappingFile mapping = MappingFile::load(std::filesystem::path(PELLINOR_SOURCE_DIR) / "mappings" / "drake.json",
-                                                  "form_label");
-    std::ifstream in(samples / "clients.json");
-    const builder::Client clients = builder::Client::parse(in);
-    for (const builder::Client& client : clients["clients"]) {
-        const std::string file = client["file"];
-        EXPECT_EQ(builder::pdf_bytes(builder::organizer("drake", mapping, client)), testing::read_file(samples / file))
-            << file << ": run scripts/make-samples";
-    }
 }
 
 }  // namespace

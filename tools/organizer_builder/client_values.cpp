@@ -25,6 +25,9 @@ DocumentSpec organizer(const std::string& package, const MappingFile& mapping, c
     if (package == "drake") {
         return drake_organizer(mapping, client);
     }
+    if (package == "ultratax") {
+        return ultratax_organizer(mapping, client);
+    }
     throw std::invalid_argument("no organizers for the package '" + package + "'");
 }
 

@@ -26,6 +26,17 @@ std::vector<std::string> values_of(const Client& item);
 // pages without a label in front.
 DocumentSpec drake_organizer(const MappingFile& mapping, const Client& client);
 
+// UltraTax: a fillable organizer whose form fields hold the prior-year
+// values as default values, named "CSIEORG{year}_{client}_{section}_
+// {instance}_{field}" (`client["year"]`, `client["client"]`).
+// `client["pages"]` lists the pages in order: {"label": "12", "items":
+// {"Employer Name": "ABC Corp"}} or, for grouped sections, "groups": [{...},
+// ...]; "landscape": true prints the label in the landscape box. The n-th
+// page of a label is instance n. "Data" fields print their value in their
+// box. `client["form_fields"]`: false prints the values as page text and
+// makes no form fields at all (a scanned or flattened organizer).
+DocumentSpec ultratax_organizer(const MappingFile& mapping, const Client& client);
+
 }  // namespace pellinor::builder
 
 namespace pellinor::builder {

@@ -286,7 +286,7 @@ std::string pdf_bytes(const DocumentSpec& spec) {
         pages.push_back(page);
     }
     if (!spec.fields.empty()) {
-        QPDFObjectHandle form = QPDFObjectHandle::parse("<< /NeedAppearances true /DA (/Helv 0 Tf 0 g) >>");
+        QPDFObjectHandle form = QPDFObjectHandle::parse("<< /DA (/Helv 0 Tf 0 g) >>");
         form.replaceKey("/DR", font_resources({{"/Helv", helv}}));
         form.replaceKey("/Fields", QPDFObjectHandle::newArray());
         std::map<std::string, QPDFObjectHandle> nodes;

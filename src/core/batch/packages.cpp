@@ -1,6 +1,7 @@
 #include "batch/packages.h"
 
 #include "resources/qvn_drake_organizer.h"
+#include "resources/qvn_ultratax_organizer.h"
 #include "support/text.h"
 
 namespace pellinor {
@@ -39,6 +40,8 @@ std::optional<std::vector<std::string>> checklist_for(Package package) {
     switch (package) {
         case Package::drake:
             return DrakeOrganizer::extract_keys_mappings_list();
+        case Package::ultratax:
+            return ultratax_organizer::extract_keys_mappings_list();
         default:
             break;
     }

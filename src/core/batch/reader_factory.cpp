@@ -2,6 +2,7 @@
 
 #include "batch/batch_run.h"
 #include "resources/qvn_drake_organizer.h"
+#include "resources/qvn_ultratax_organizer.h"
 
 namespace pellinor {
 
@@ -9,6 +10,9 @@ std::unique_ptr<OrganizerReader> make_reader(const ReaderRequest& r) {
     switch (r.package) {
         case Package::drake:
             return std::make_unique<DrakeOrganizer>(r.parent, r.pdf_file, r.organizer_file_path, r.ticked_entries);
+        case Package::ultratax:
+            return std::make_unique<ultratax_organizer>(r.parent, r.pdf_file, r.organizer_file_path,
+                                                        r.ticked_entries);
         default:
             break;
     }

@@ -42,7 +42,7 @@ public:
     virtual void process_document_from_organizer() = 0;
     virtual void print_all_data_in_self() = 0;
     // `columns`: the Lacerte reader's argument; the others take none.
-    virtual void remove_rows_with_empty_values(const std::vector<std::string>& columns = {}) = 0;
+    virtual void remove_rows_with_empty_values(const std::vector<std::string>& columns = {}) { (void)columns; }
     virtual void remove_duplicates() = 0;
     virtual void remove_schedule_columns() {}
     virtual void removed_sch_columns() {}

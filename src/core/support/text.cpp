@@ -141,6 +141,18 @@ std::string without_extension(std::string_view file_name) {
     return std::string(file_name.substr(0, dot));
 }
 
+std::string last_code_points(std::string_view s, std::size_t n) {
+    std::size_t start = s.size();
+    for (std::size_t taken = 0; taken < n && start > 0; ++taken) {
+        --start;
+        // Step back over continuation bytes to the start of the code point.
+        while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) {
+            --start;
+        }
+    }
+    return std::string(s.substr(start));
+}
+
 std::string ascii_lower(std::string_view s) {
     std::string out(s);
     for (char& c : out) {

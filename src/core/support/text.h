@@ -34,6 +34,9 @@ bool contains(std::string_view s, std::string_view part);
 // without a dot, or whose only dot leads the name, stays whole.
 std::string without_extension(std::string_view file_name);
 
+// The last `n` code points of `s` (all of `s` when it has fewer).
+std::string last_code_points(std::string_view s, std::size_t n);
+
 // ASCII lower case (other bytes unchanged).
 std::string ascii_lower(std::string_view s);
 

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pdf/form_fields.h"
+#include "resources/organizer_common.h"
+
+namespace pellinor {
+
+// The reader of UltraTax organizers: fillable forms whose fields are named
+// "CSIEORG{year}_{client}_{section}_{instance}_{field}" and hold the
+// prior-year values as default values ("/DV"). Each page's form label is
+// printed in a box at the top right; the n-th page of a label is instance n
+// of its fields (label "1" is always instance 1).
+class ultratax_organizer : public OrganizerBase {
+public:
+    static constexpr const char* logger_name = "resources.qvn_ultratax_organizer";
+    static constexpr const char* mapping_file_name = "ultratax.json";
+
+    // The three values of the field check: the field's name, its form value
+    // (the form field's default value) and its box value.
+    struct FieldValue {
+        std::string name;
+        std::string form_value;
+        std::string box_value;
+    };
+
+    // Throws MappingError, PdfError, std::invalid_argument (a ticked entry
+    // without " | "), or std::runtime_error "Client number and year not
+    // found in form fields data". The PDF is released on failure.
+    ultratax_organizer(StatusLine* parent, std::string pdf_file, std::string organizer_file_path,
+                       const std::vector<std::string>& select_pages_from_checkbox_list);
+
+    static std::vector<std::string> extract_keys_mappings_list();
+
+    // (year, client number) from the first form-field name that contains
+    // "CSIEORG" and a "_".
+    std::pair<std::string, std::string> get_client_number_and_year_from_form_fields_data() const;
+    std::string get_client_name();
+    std::string build_form_field_name(const std::string& form, const MappingField& field) const;
+    FieldValue check_if_form_field_has_value(const std::string& form_found, const MappingField& field,
+                                             const PageRecord* page_info);
+    // The fields of the first section with this label; empty, with a
+    // warning, when there are none.
+    const std::vector<MappingField>& get_form_fields(const std::string& form_found);
+    static const MappingField* get_field_by_name_and_group(const std::vector<MappingField>& form_fields,
+                                                          const std::string& field_name, int group_id);
+
+    Classification search_page_for_form_type(const PageRecord& dic_text) override;
+
+    void write_info_to_table(const std::string& form_found);
+    void write_w2_to_table(const std::string& form_found);
+    void write_1099_data_to_table(const std::string& form_found);
+    void write_schedule_a_data_to_table(const std::string& form_found);
+    void write_education_data_to_table(const std::string& form_found);
+    void write_dependent_care_data_to_table(const std::string& form_found);
+    void write_income_summary_to_table(const std::string& form_found);
+    void write_interest_dividends_summary_to_table(const std::string& form_found);
+    void write_k1_to_table(const std::string& form_found, const PageRecord& page_info);
+    void write_schedule_c_data_to_table(const std::string& form_found, const PageRecord& page_info);
+    void write_rent_data_to_table(const std::string& form_found, const PageRecord& page_info);
+    void write_schedule_f_data_to_table(const std::string& form_found, const PageRecord& page_info);
+    void write_broker_data_to_table(const std::string& form_found);
+
+    void print_all_data_in_self() override;
+    void removed_sch_columns() override;
+    void remove_duplicates() override;
+    DataTable create_export_dataframe(bool single_row = true, bool suppress_doc_label = false,
+                                      const std::optional<std::string>& year = std::nullopt) override;
+    void close_files() override { pdf_doc_.reset(); }
+
+    const std::string& field_prefix() const { return field_prefix_; }
+    int count_of(const std::string& label) const;
+
+    DataTable dataframe_form_info{{"Item Description", "Prior Year"}};
+    DataTable dataframe_w2{{"Employer Name"}};
+    DataTable dataframe_interest_dividends{{"Form Type", "Name"}};
+    DataTable dataframe_schedule_a{{"Item Description", "Prior Year"}};
+    DataTable dataframe_schedule_c{
+        {"Entity Number", "Entity Description", "Item Category", "Item Description", "Prior Year"}};
+    DataTable dataframe_k1{{"Entity Number", "EIN", "Name of Entity"}};
+    DataTable dataframe_education{{"Description"}};
+    DataTable dataframe_dependent_care{{"Description"}};
+    DataTable dataframe_income_summary{{"Form Type", "Description"}};
+    DataTable dataframe_interest_dividends_summary{{"Form Type", "Description"}};
+    DataTable dataframe_rent{{"Entity Number", "Entity Description", "Item Category", "Item Description", "Prior Year"}};
+    DataTable dataframe_schedule_f{
+        {"Entity Number", "Entity Description", "Item Category", "Item Description", "Prior Year"}};
+
+protected:
+    double gap_threshold() const override { return 4; }
+    void log_found(const std::string& label, const std::optional<std::string>& form_name) override;
+    void log_not_mapped(const std::string& label) override;
+    const std::map<std::string, Writer, std::less<>>& dispatch_table() const override { return dispatch_; }
+
+private:
+    // Item writers: one row per field of the label, built from the field
+    // and its values.
+    void write_items(const std::string& form_found, DataTable& table,
+                     const std::function<DataTable::Row(const FieldValue&)>& row);
+    void write_groups(const std::string& form_found, DataTable& table, int groups);
+    // Business, rent and farm pages: the entity scan stops once both values
+    // are non-empty, or (`stop_when_set`) once both were set at all.
+    void write_entity(const std::string& form_found, const PageRecord& page_info, DataTable& table,
+                      bool stop_when_set);
+
+    FormFields form_fields_data_;
+    std::vector<std::pair<std::string, int>> form_list_with_counts_;
+    std::string field_prefix_;
+    std::map<std::string, Writer, std::less<>> dispatch_;
+};
+
+}  // namespace pellinor
