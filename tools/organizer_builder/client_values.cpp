@@ -25,6 +25,9 @@ DocumentSpec organizer(const std::string& package, const MappingFile& mapping, c
     if (package == "drake") {
         return drake_organizer(mapping, client);
     }
+    if (package == "cch") {
+        return printed_organizer(mapping, client, {"CCH Axcess Tax 2024 Organizer", 520, 42, "TSJ"});
+    }
     if (package == "ultratax") {
         return ultratax_organizer(mapping, client);
     }

@@ -37,6 +37,22 @@ DocumentSpec drake_organizer(const MappingFile& mapping, const Client& client);
 // makes no form fields at all (a scanned or flattened organizer).
 DocumentSpec ultratax_organizer(const MappingFile& mapping, const Client& client);
 
+// How a package prints its organizer pages.
+struct PrintedStyle {
+    std::string header;
+    double label_x0;
+    double label_top;
+    std::string marker_field;  // a field printed without a caption ("TSJ")
+};
+
+// CCH and Lacerte: printed organizers (no form fields). `client["pages"]`
+// lists the pages in order: {"label": "3A", "items": {"TSJ": ["T", ""],
+// "W2": ["ACME", "CORP"]}}: the n-th value of a name is printed in the box
+// of the n-th field of that name, with the fields' names as captions at the
+// left. "printed_label" prints another text in the label box and
+// "label_x0" moves it (to show how labels are found).
+DocumentSpec printed_organizer(const MappingFile& mapping, const Client& client, const PrintedStyle& style);
+
 }  // namespace pellinor::builder
 
 namespace pellinor::builder {

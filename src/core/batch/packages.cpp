@@ -1,5 +1,6 @@
 #include "batch/packages.h"
 
+#include "resources/qvn_cch_organizer.h"
 #include "resources/qvn_drake_organizer.h"
 #include "resources/qvn_ultratax_organizer.h"
 #include "support/text.h"
@@ -38,6 +39,9 @@ const PackageInfo& package_info(Package package) {
 
 std::optional<std::vector<std::string>> checklist_for(Package package) {
     switch (package) {
+        case Package::cch_axcess:
+        case Package::cch_prosystem:
+            return cch_organizer::extract_keys_mappings_list();
         case Package::drake:
             return DrakeOrganizer::extract_keys_mappings_list();
         case Package::ultratax:

@@ -1,0 +1,444 @@
+#include "resources/qvn_cch_organizer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
+
+#include "support/installation.h"
+#include "support/logging.h"
+#include "support/text.h"
+
+namespace pellinor {
+
+namespace {
+
+constexpr const char* label_member = "form_label";
+constexpr BBox label_box{500, 35, 590, 65};
+
+}  // namespace
+
+bool operator<(const SectionKey& a, const SectionKey& b) {
+    // Numbers of any length: fewer digits is smaller, then digit by digit.
+    if (a.digits.size() != b.digits.size()) {
+        return a.digits.size() < b.digits.size();
+    }
+    if (a.digits != b.digits) {
+        return a.digits < b.digits;
+    }
+    return a.letters < b.letters;
+}
+
+SectionKey section_key(const std::string& label) {
+    std::size_t i = 0;
+    while (i < label.size() && std::isdigit(static_cast<unsigned char>(label[i]))) {
+        ++i;
+    }
+    std::size_t j = i;
+    while (j < label.size() && std::isalpha(static_cast<unsigned char>(label[j]))) {
+        ++j;
+    }
+    std::string digits = label.substr(0, i);
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+    return {digits, label.substr(i, j - i)};
+}
+
+cch_organizer::cch_organizer(StatusLine* parent, std::string pdf_file, std::string organizer_file_path,
+                             std::string product, const std::vector<std::string>& select_pages_from_checkbox_list)
+    : OrganizerBase(parent, std::move(pdf_file), std::move(organizer_file_path), named_logger(logger_name)) {
+    open_pdf();
+    load_mapping(mapping_file_name, label_member);
+    select_labels(select_pages_from_checkbox_list);
+    set_identity(product);
+
+    dispatch_ = {{"3", writer(this, &cch_organizer::write_info_to_table)},
+                 {"3A", writer(this, &cch_organizer::write_wages_to_table)},
+                 {"5A", writer(this, &cch_organizer::write_interest_dividends_to_table)},
+                 {"5B", writer(this, &cch_organizer::write_interest_dividends_to_table)},
+                 {"5EA", writer(this, &cch_organizer::write_brokerage_to_table)},
+                 {"6", writer(this, &cch_organizer::write_schedule_c_data_to_table)},
+                 {"9", writer(this, &cch_organizer::write_pensions_to_table)},
+                 {"9A", writer(this, &cch_organizer::write_pensions_to_table)},
+                 {"10", writer(this, &cch_organizer::write_schedule_e_data_to_table)},
+                 {"11", writer(this, &cch_organizer::write_k1_to_table)},
+                 {"12", writer(this, &cch_organizer::write_schedule_f_data_to_table)},
+                 {"13", writer(this, &cch_organizer::write_misc_income_to_table)},
+                 {"14", writer(this, &cch_organizer::write_itemized_deductions_to_table)},
+                 {"14A", writer(this, &cch_organizer::write_itemized_deductions_to_table)},
+                 {"15", writer(this, &cch_organizer::write_itemized_deductions_to_table)},
+                 {"16", writer(this, &cch_organizer::write_itemized_deductions_to_table)},
+                 {"18", writer(this, &cch_organizer::write_misc_items_to_table)},
+                 {"20", writer(this, &cch_organizer::write_tax_payments)},
+                 {"20A", writer(this, &cch_organizer::write_tax_payments)}};
+}
+
+void cch_organizer::set_identity(const std::string& product) {
+    const std::string& name = file_name_without_extension_;
+    if (product == "Axcess") {
+        const std::vector<std::string> pieces = text::split(name, " ");
+        if (pieces.size() < 2) {
+            throw std::invalid_argument("The file name '" + pdf_file_ +
+                                        "' has no space; CCH Axcess organizers are named like "
+                                        "'2024 X1001 Organizer.pdf'");
+        }
+        client_number_ = pieces[1].empty() ? "" : pieces[1].substr(1);
+        year_ = pieces[0].substr(0, 4);
+    } else if (product == "Pro System") {
+        const std::vector<std::string> pieces = text::split(name, "_");
+        if (pieces.size() < 2) {
+            throw std::invalid_argument("The file name '" + pdf_file_ +
+                                        "' has no '_'; CCH ProSystem fx organizers are named like "
+                                        "'24_1001_Organizer.pdf'");
+        }
+        client_number_ = pieces[1];
+        year_ = "20" + pieces[0].substr(0, 2);
+    }
+}
+
+std::vector<std::string> cch_organizer::extract_keys_mappings_list() {
+    return pellinor::extract_keys_mappings_list(MappingFile::load(mapping_path(mapping_file_name), label_member));
+}
+
+Classification cch_organizer::search_page_for_form_type(const PageRecord& page_info) {
+    log_.info("Searching for form type");
+    Classification found;
+    found.label = get_data_at_bbox_coordinates(page_info, label_box, 3, 3, &log_);
+    if (!found.label->empty()) {
+        if (const MappingForm* form = form_mapping_.first_with_label(*found.label)) {
+            found.form_name = form->name;
+        }
+    }
+    return found;
+}
+
+void cch_organizer::log_found(const std::string& label, const std::optional<std::string>& form_name) {
+    log_.info("Found Form ID: {} -> {}", label, shown(form_name));
+}
+
+void cch_organizer::log_not_mapped(const std::string& label) {
+    log_.info("Form ID {} not mapped for data extraction.", label);
+}
+
+std::optional<std::string> cch_organizer::process_conditional_presence_fields(const std::string& field_type,
+                                                                              const std::string& field_name,
+                                                                              const std::string& box_text) {
+    if (box_text.empty()) {
+        return std::nullopt;
+    }
+    if (field_type == "ConditionalPresence") {
+        log_.info("Processing conditional presence fields");
+        return field_name;
+    }
+    return box_text;
+}
+
+std::string cch_organizer::box_text(const MappingField& field, const PageRecord& page) {
+    return get_data_at_bbox_coordinates(page, field.bbox(), 3, 3, &log_);
+}
+
+void cch_organizer::write_rows(const std::string& form_id, const std::string& form_name, const PageRecord& page,
+                               DataTable& table) {
+    for (const MappingField& field : form_mapping_.fields_of(form_name)) {
+        table.append_row({form_id, field.name(), box_text(field, page)});
+    }
+}
+
+void cch_organizer::write_info_to_table(const std::string& form_id, const std::string& form_name,
+                                        const PageRecord& page) {
+    log_.info("Writing {} to info dataframe", form_name);
+    write_rows(form_id, form_name, page, dataframe_form_info);
+}
+
+void cch_organizer::write_k1_to_table(const std::string& form_id, const std::string& form_name, const PageRecord& page) {
+    log_.info("Writing {} to k1 dataframe", form_name);
+    write_rows(form_id, form_name, page, dataframe_k1);
+}
+
+void cch_organizer::write_itemized_deductions_to_table(const std::string& form_id, const std::string& form_name,
+                                                       const PageRecord& page) {
+    log_.info("Writing {} to deductions dataframe", form_name);
+    write_rows(form_id, form_name, page, dataframe_deductions);
+}
+
+void cch_organizer::write_misc_items_to_table(const std::string& form_id, const std::string& form_name,
+                                              const PageRecord& page) {
+    log_.info("Writing {} to misc items dataframe", form_name);
+    write_rows(form_id, form_name, page, dataframe_misc_items);
+}
+
+void cch_organizer::write_misc_income_to_table(const std::string& form_id, const std::string& form_name,
+                                               const PageRecord& page) {
+    log_.info("Writing {} to misc income dataframe", form_name);
+    for (const MappingField& field : form_mapping_.fields_of(form_name)) {
+        const std::optional<std::string> value =
+            process_conditional_presence_fields(field.type(), field.name(), box_text(field, page));
+        const std::string type = field.type() == "ConditionalPresence" ? "" : field.name();
+        dataframe_misc_income.append_row({form_id, type, value ? Cell(*value) : Cell()});
+    }
+}
+
+void cch_organizer::write_tax_payments(const std::string& form_id, const std::string& form_name,
+                                       const PageRecord& page) {
+    for (const MappingField& field : form_mapping_.fields_of(form_name)) {
+        const std::optional<std::string> value =
+            process_conditional_presence_fields(field.type(), field.name(), box_text(field, page));
+        dataframe_tax_payments.append_row({form_id, value ? Cell(*value) : Cell()});
+    }
+}
+
+void cch_organizer::write_pairs(const std::string& form_id, const std::string& form_name, const PageRecord& page,
+                                DataTable& table, const std::function<bool(const std::string&)>& is_source) {
+    Cell marker;
+    Cell source;
+    for (const MappingField& field : form_mapping_.fields_of(form_name)) {
+        if (field.name() == "TSJ") {
+            marker = box_text(field, page);
+        } else if (is_source(field.name())) {
+            source = box_text(field, page);
+        }
+        if (source.is_text() && !source.text().empty()) {
+            table.append_row({form_id, field.name(), marker, source});
+            marker = Cell();
+            source = Cell();
+        }
+    }
+}
+
+void cch_organizer::write_wages_to_table(const std::string& form_id, const std::string& form_name,
+                                         const PageRecord& page) {
+    log_.info("Writing {} to wage pension gambling dataframe", form_name);
+    write_pairs(form_id, form_name, page, dataframe_wages_pension_gambling,
+                [](const std::string& name) { return name == "W2"; });
+}
+
+void cch_organizer::write_interest_dividends_to_table(const std::string& form_id, const std::string& form_name,
+                                                      const PageRecord& page) {
+    log_.info("Writing {} to int div dataframe", form_name);
+    write_pairs(form_id, form_name, page, dataframe_interest_dividends,
+                [](const std::string& name) { return name.starts_with("1099"); });
+}
+
+void cch_organizer::write_brokerage_to_table(const std::string& form_id, const std::string& form_name,
+                                             const PageRecord& page) {
+    std::string payer;
+    std::string account;
+    bool have_payer = false;
+    bool have_account = false;
+    for (const MappingField& field : form_mapping_.fields_of(form_name)) {
+        if (field.name() == "Payer Name") {
+            payer = box_text(field, page);
+            have_payer = true;
+        } else if (field.name() == "Account No") {
+            account = text::last_code_points(box_text(field, page), 4);
+            have_account = true;
+        }
+        if (have_payer && have_account) {
+            const std::string source = account.empty() ? payer : payer + " - " + account;
+            dataframe_brokerage_statement.append_row({form_id, field.name(), source});
+            payer.clear();
+            account.clear();
+            have_payer = have_account = false;
+        }
+    }
+}
+
+void cch_organizer::write_pensions_to_table(const std::string& form_id, const std::string& form_name,
+                                            const PageRecord& page) {
+    log_.info("Writing {} to wage pension gambling dataframe", form_name);
+    for (const MappingField& field : form_mapping_.fields_of(form_name)) {
+        std::string source = field.name() == "1099R" ? box_text(field, page) : "";
+        std::string marker;
+        if (source.size() >= 2 && source[1] == ' ' && (source[0] == 'T' || source[0] == 'J' || source[0] == 'S')) {
+            marker = source.substr(0, 1);
+            source = source.substr(2);
+        } else if (form_id == "9") {
+            marker = "T";
+        }
+        dataframe_wages_pension_gambling.append_row({form_id, field.name(), marker, source});
+    }
+}
+
+void cch_organizer::write_schedule(const std::string& form_id, const std::string& form_name, const PageRecord& page,
+                                   DataTable& table, const std::string& name_text) {
+    const std::vector<MappingField>& fields = form_mapping_.fields_of(form_name);
+    Cell name;
+    for (const MappingField& field : fields) {
+        if (text::contains(field.name(), name_text)) {
+            name = box_text(field, page);
+            if (!name.text().empty()) {
+                break;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        table.append_row({form_id, name, "", "", ""});
+    }
+}
+
+void cch_organizer::write_schedule_c_data_to_table(const std::string& form_id, const std::string& form_name,
+                                                   const PageRecord& page) {
+    log_.info("Writing {} to sch c dataframe", form_name);
+    write_schedule(form_id, form_name, page, dataframe_schedule_c, "Business Name");
+}
+
+void cch_organizer::write_schedule_e_data_to_table(const std::string& form_id, const std::string& form_name,
+                                                   const PageRecord& page) {
+    log_.info("Writing {} to sch e dataframe", form_name);
+    write_schedule(form_id, form_name, page, dataframe_schedule_e, "Description of Property");
+}
+
+void cch_organizer::write_schedule_f_data_to_table(const std::string& form_id, const std::string& form_name,
+                                                   const PageRecord& page) {
+    log_.info("Writing {} to sch f dataframe", form_name);
+    write_schedule(form_id, form_name, page, dataframe_schedule_f, "Principal Product");
+}
+
+void cch_organizer::remove_rows_with_empty_values(const std::vector<std::string>&) {
+    log_.info("Removing rows with empty values");
+    for (DataTable* t : {&dataframe_schedule_e, &dataframe_schedule_c, &dataframe_schedule_f}) {
+        t->drop_absent({"Prior Year"});
+    }
+    const std::pair<DataTable*, const char*> valued[] = {{&dataframe_wages_pension_gambling, "Source Name"},
+                                                         {&dataframe_interest_dividends, "Source Name"},
+                                                         {&dataframe_k1, "Name of Entity"},
+                                                         {&dataframe_brokerage_statement, "Source Name"},
+                                                         {&dataframe_deductions, "Source Name"},
+                                                         {&dataframe_tax_payments, "Name"},
+                                                         {&dataframe_misc_income, "Source Name"},
+                                                         {&dataframe_misc_items, "Source Name"}};
+    for (const auto& [table, column] : valued) {
+        table->drop_absent({column});
+    }
+    for (const auto& [table, column] : valued) {
+        table->keep_non_blank(column);
+    }
+}
+
+void cch_organizer::remove_schedule_columns() {
+    log_.info("Removing schedule columns");
+    for (DataTable* t : {&dataframe_schedule_e, &dataframe_schedule_c, &dataframe_schedule_f}) {
+        t->drop_columns({"Item Category", "Item Description", "Prior Year"});
+    }
+}
+
+void cch_organizer::remove_duplicates() {
+    log_.info("Removing duplicates");
+    for (DataTable* t : {&dataframe_schedule_e, &dataframe_schedule_c, &dataframe_schedule_f}) {
+        t->drop_duplicates();
+    }
+}
+
+DataTable cch_organizer::roll_up_data(const DataTable& table, const std::string& blank_column,
+                                      const std::string& rollup_column) {
+    log_.info("Rolling up multi line data");
+    print_all_data_in_self();
+    // Walking upwards joins runs of continuation rows in reading order;
+    // walking downwards and joining each to the last kept row does the same.
+    DataTable joined(table.columns());
+    for (std::size_t i = 0; i < table.row_count(); ++i) {
+        const Cell& blank = table.at(i, blank_column);
+        if (i > 0 && blank.is_text() && blank.text().empty()) {
+            const std::size_t last = joined.row_count() - 1;
+            joined.set(last, rollup_column,
+                       joined.at(last, rollup_column).to_string() + " " + table.at(i, rollup_column).to_string());
+        } else {
+            joined.append_row(table.row(i));
+        }
+    }
+    return joined;
+}
+
+void cch_organizer::print_all_data_in_self() {
+    if (!log_.should_log(spdlog::level::debug)) {
+        return;
+    }
+    dump_begin();
+    dump_value("file_name_without_extension", file_name_without_extension_);
+    dump_value("client_number", client_number_);
+    dump_value("client_name", client_name_);
+    dump_value("year", year_);
+    const std::pair<const char*, const DataTable*> tables[] = {
+        {"dataframe_form_info", &dataframe_form_info},
+        {"dataframe_schedule_e", &dataframe_schedule_e},
+        {"dataframe_k1", &dataframe_k1},
+        {"dataframe_schedule_c", &dataframe_schedule_c},
+        {"dataframe_schedule_f", &dataframe_schedule_f},
+        {"dataframe_wages_pension_gambling", &dataframe_wages_pension_gambling},
+        {"dataframe_interest_dividends", &dataframe_interest_dividends},
+        {"dataframe_brokerage_statement", &dataframe_brokerage_statement},
+        {"dataframe_deductions", &dataframe_deductions},
+        {"dataframe_misc_items", &dataframe_misc_items},
+        {"dataframe_tax_payments", &dataframe_tax_payments},
+        {"dataframe_misc_income", &dataframe_misc_income}};
+    for (const auto& [name, table] : tables) {
+        dump_table(name, *table);
+    }
+    dump_end();
+}
+
+DataTable cch_organizer::create_export_dataframe(bool single_row, bool suppress_doc_label,
+                                                 const std::optional<std::string>&) {
+    log_.info("Creating export dataframe");
+    auto item = [&](const char* name) {
+        return dataframe_form_info.first_value_where("Item Description", name, "Prior Year");
+    };
+    dataframe_wages_pension_gambling = roll_up_data(dataframe_wages_pension_gambling, "TSJ", "Source Name");
+    dataframe_interest_dividends = roll_up_data(dataframe_interest_dividends, "TSJ", "Source Name");
+
+    struct Entry {
+        std::string section;
+        std::string text;
+    };
+    std::vector<Entry> entries;
+    // Each entry's text from its row: a fixed label and one or two columns.
+    auto add = [&](const DataTable& table, const std::function<std::string(std::size_t)>& text_of) {
+        for (std::size_t r = 0; r < table.row_count(); ++r) {
+            entries.push_back({table.at(r, "Section").to_string(), text_of(r)});
+        }
+    };
+    auto cell = [](const DataTable& t, std::size_t r, const char* column) { return t.at(r, column).to_string(); };
+    const auto& k1 = dataframe_k1;
+    add(k1, [&](std::size_t r) { return cell(k1, r, "Type") + ": " + cell(k1, r, "Name of Entity"); });
+    for (const DataTable* t : {&dataframe_wages_pension_gambling, &dataframe_interest_dividends}) {
+        add(*t, [&](std::size_t r) { return cell(*t, r, "Type") + "| " + cell(*t, r, "Source Name"); });
+    }
+    const std::tuple<const DataTable*, const char*, const char*> labelled[] = {
+        {&dataframe_schedule_c, "Business| ", "Entity Description"},
+        {&dataframe_schedule_e, "Rent & Royalties| ", "Description of Property"},
+        {&dataframe_schedule_f, "Farm| ", "Principal Product"},
+        {&dataframe_brokerage_statement, "Brokerage 1099| ", "Source Name"}};
+    for (const auto& [t, label, column] : labelled) {
+        add(*t, [&](std::size_t r) { return label + cell(*t, r, column); });
+    }
+    const auto& ded = dataframe_deductions;
+    add(ded, [&](std::size_t r) { return "Deductions - " + cell(ded, r, "Type") + "| " + cell(ded, r, "Source Name"); });
+    const auto& pay = dataframe_tax_payments;
+    add(pay, [&](std::size_t r) { return "Estimate Payment| " + cell(pay, r, "Name"); });
+    const std::pair<const DataTable*, const char*> typed[] = {{&dataframe_misc_income, "Misc Income| "},
+                                                              {&dataframe_misc_items, "Misc Items| "}};
+    for (const auto& [t, label] : typed) {
+        add(*t, [&](std::size_t r) { return label + cell(*t, r, "Type") + " " + cell(*t, r, "Source Name"); });
+    }
+
+    print_all_data_in_self();
+    for (Entry& e : entries) {
+        e.text = text::replace_all(e.text, "[[YEAR]]", year_.value_or(""));
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        const SectionKey ka = section_key(a.section);
+        const SectionKey kb = section_key(b.section);
+        if (ka < kb || kb < ka) {
+            return ka < kb;
+        }
+        return a.text < b.text;
+    });
+    std::vector<std::string> lines;
+    for (const Entry& e : entries) {
+        lines.push_back(apply_label_rule(e.text, suppress_doc_label));
+    }
+    return compose_rows({client_number_ ? Cell(*client_number_) : Cell(), file_name_without_extension_,
+                         item("TP First name and initial"), item("TP Last name"), item("TP E-mail address"),
+                         item("SP First name and initial"), item("SP Last name"), item("SP E-mail address")},
+                        lines, single_row);
+}
+
+}  // namespace pellinor

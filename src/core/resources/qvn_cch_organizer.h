@@ -1,0 +1,108 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "resources/organizer_common.h"
+
+namespace pellinor {
+
+// The reader of CCH Axcess Tax and CCH ProSystem fx Tax organizers: printed
+// pages whose form label stands in a box near the top right corner and
+// whose values stand in the boxes mappings/cch.json gives. The product
+// ("Axcess" or "Pro System") decides only how the client number and the
+// year are taken from the file name.
+class cch_organizer : public OrganizerBase {
+public:
+    static constexpr const char* logger_name = "resources.qvn_cch_organizer";
+    static constexpr const char* mapping_file_name = "cch.json";
+
+    // Throws PdfError, MappingError, std::invalid_argument (a ticked entry
+    // without " | ", or a file name without the product's separator).
+    cch_organizer(StatusLine* parent, std::string pdf_file, std::string organizer_file_path, std::string product,
+                  const std::vector<std::string>& select_pages_from_checkbox_list);
+
+    static std::vector<std::string> extract_keys_mappings_list();
+
+    Classification search_page_for_form_type(const PageRecord& page_info) override;
+    // The field's name when its type is "ConditionalPresence" and its box
+    // holds text, the box text for other types, absent for an empty box.
+    std::optional<std::string> process_conditional_presence_fields(const std::string& field_type,
+                                                                   const std::string& field_name,
+                                                                   const std::string& box_text);
+
+    using WriterMethod = void (cch_organizer::*)(const std::string&, const std::string&, const PageRecord&);
+    void write_info_to_table(const std::string& form_id, const std::string& form_name, const PageRecord& page);
+    void write_wages_to_table(const std::string& form_id, const std::string& form_name, const PageRecord& page);
+    void write_pensions_to_table(const std::string& form_id, const std::string& form_name, const PageRecord& page);
+    void write_interest_dividends_to_table(const std::string& form_id, const std::string& form_name,
+                                           const PageRecord& page);
+    void write_brokerage_to_table(const std::string& form_id, const std::string& form_name, const PageRecord& page);
+    void write_itemized_deductions_to_table(const std::string& form_id, const std::string& form_name,
+                                            const PageRecord& page);
+    void write_misc_items_to_table(const std::string& form_id, const std::string& form_name, const PageRecord& page);
+    void write_misc_income_to_table(const std::string& form_id, const std::string& form_name, const PageRecord& page);
+    void write_tax_payments(const std::string& form_id, const std::string& form_name, const PageRecord& page);
+    void write_k1_to_table(const std::string& form_id, const std::string& form_name, const PageRecord& page);
+    void write_schedule_c_data_to_table(const std::string& form_id, const std::string& form_name,
+                                        const PageRecord& page);
+    void write_schedule_e_data_to_table(const std::string& form_id, const std::string& form_name,
+                                        const PageRecord& page);
+    void write_schedule_f_data_to_table(const std::string& form_id, const std::string& form_name,
+                                        const PageRecord& page);
+
+    void remove_rows_with_empty_values(const std::vector<std::string>& columns = {}) override;
+    void remove_schedule_columns() override;
+    void remove_duplicates() override;
+    // Joins each row whose `blank_column` holds exactly the empty text to
+    // the row above it (the `rollup_column` texts joined by a space),
+    // walking upwards; row 0 never joins. Returns the joined table.
+    DataTable roll_up_data(const DataTable& table, const std::string& blank_column, const std::string& rollup_column);
+    void print_all_data_in_self() override;
+    DataTable create_export_dataframe(bool single_row = true, bool suppress_doc_label = false,
+                                      const std::optional<std::string>& year = std::nullopt) override;
+
+    DataTable dataframe_form_info{{"Section", "Item Description", "Prior Year"}};
+    DataTable dataframe_wages_pension_gambling{{"Section", "Type", "TSJ", "Source Name"}};
+    DataTable dataframe_interest_dividends{{"Section", "Type", "TSJ", "Source Name"}};
+    DataTable dataframe_brokerage_statement{{"Section", "Type", "Source Name"}};
+    DataTable dataframe_schedule_c{{"Section", "Entity Description", "Item Category", "Item Description", "Prior Year"}};
+    DataTable dataframe_schedule_e{
+        {"Section", "Description of Property", "Item Category", "Item Description", "Prior Year"}};
+    DataTable dataframe_k1{{"Section", "Type", "Name of Entity"}};
+    DataTable dataframe_schedule_f{{"Section", "Principal Product", "Item Category", "Item Description", "Prior Year"}};
+    DataTable dataframe_misc_income{{"Section", "Type", "Source Name"}};
+    DataTable dataframe_deductions{{"Section", "Type", "Source Name"}};
+    DataTable dataframe_misc_items{{"Section", "Type", "Source Name"}};
+    DataTable dataframe_tax_payments{{"Section", "Name"}};
+
+protected:
+    double gap_threshold() const override { return 4; }
+    void log_found(const std::string& label, const std::optional<std::string>& form_name) override;
+    void log_not_mapped(const std::string& label) override;
+    const std::map<std::string, Writer, std::less<>>& dispatch_table() const override { return dispatch_; }
+
+private:
+    std::string box_text(const MappingField& field, const PageRecord& page);
+    void write_rows(const std::string& form_id, const std::string& form_name, const PageRecord& page, DataTable& table);
+    void write_pairs(const std::string& form_id, const std::string& form_name, const PageRecord& page,
+                     DataTable& table, const std::function<bool(const std::string&)>& is_source);
+    void write_schedule(const std::string& form_id, const std::string& form_name, const PageRecord& page,
+                        DataTable& table, const std::string& name_text);
+    void set_identity(const std::string& product);
+
+    std::map<std::string, Writer, std::less<>> dispatch_;
+};
+
+// The sort key of a section label: its leading digits as a number, then the
+// letters that follow them ("9A" -> 9, "A"; "14A" -> 14, "A").
+struct SectionKey {
+    std::string digits;   // without leading zeros
+    std::string letters;
+    friend bool operator<(const SectionKey& a, const SectionKey& b);
+};
+SectionKey section_key(const std::string& label);
+
+}  // namespace pellinor
