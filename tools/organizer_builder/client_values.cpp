@@ -28,6 +28,9 @@ DocumentSpec organizer(const std::string& package, const MappingFile& mapping, c
     if (package == "cch") {
         return printed_organizer(mapping, client, {"CCH Axcess Tax 2024 Organizer", 520, 42, "TSJ"});
     }
+    if (package == "lacerte") {
+        return printed_organizer(mapping, client, {"Lacerte 2024 Tax Organizer", 530, 42, "No."});
+    }
     if (package == "ultratax") {
         return ultratax_organizer(mapping, client);
     }

@@ -2,6 +2,7 @@
 
 #include "resources/qvn_cch_organizer.h"
 #include "resources/qvn_drake_organizer.h"
+#include "resources/qvn_lacerte_organizer.h"
 #include "resources/qvn_ultratax_organizer.h"
 #include "support/text.h"
 
@@ -44,9 +45,11 @@ std::optional<std::vector<std::string>> checklist_for(Package package) {
             return cch_organizer::extract_keys_mappings_list();
         case Package::drake:
             return DrakeOrganizer::extract_keys_mappings_list();
+        case Package::lacerte:
+            return lacerte_organizer::extract_keys_mappings_list();
         case Package::ultratax:
             return ultratax_organizer::extract_keys_mappings_list();
-        default:
+        case Package::gosystem:
             break;
     }
     return std::nullopt;

@@ -3,6 +3,7 @@
 #include "batch/batch_run.h"
 #include "resources/qvn_cch_organizer.h"
 #include "resources/qvn_drake_organizer.h"
+#include "resources/qvn_lacerte_organizer.h"
 #include "resources/qvn_ultratax_organizer.h"
 
 namespace pellinor {
@@ -15,10 +16,12 @@ std::unique_ptr<OrganizerReader> make_reader(const ReaderRequest& r) {
                                                    r.ticked_entries);
         case Package::drake:
             return std::make_unique<DrakeOrganizer>(r.parent, r.pdf_file, r.organizer_file_path, r.ticked_entries);
+        case Package::lacerte:
+            return std::make_unique<lacerte_organizer>(r.parent, r.pdf_file, r.organizer_file_path, r.ticked_entries);
         case Package::ultratax:
             return std::make_unique<ultratax_organizer>(r.parent, r.pdf_file, r.organizer_file_path,
                                                         r.ticked_entries);
-        default:
+        case Package::gosystem:
             break;
     }
     throw std::invalid_argument("No reader for " + package_info(r.package).name);

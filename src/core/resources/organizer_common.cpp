@@ -72,6 +72,31 @@ std::string apply_label_rule(const std::string& text, bool suppress_doc_label) {
     return text::replace_all(text, "|", ":");
 }
 
+std::string format_row(const DataTable& table, std::size_t row, std::string_view pattern) {
+    std::string out;
+    std::size_t at = 0;
+    while (at < pattern.size()) {
+        const std::size_t open = pattern.find('{', at);
+        const std::size_t close = open == std::string_view::npos ? open : pattern.find('}', open);
+        if (close == std::string_view::npos) {
+            out += pattern.substr(at);
+            break;
+        }
+        out += pattern.substr(at, open - at);
+        out += table.at(row, pattern.substr(open + 1, close - open - 1)).to_string();
+        at = close + 1;
+    }
+    return out;
+}
+
+void add_entries(std::vector<DocumentEntry>& entries, const DataTable& table, std::string_view pattern,
+                 std::string_view section_column) {
+    for (std::size_t r = 0; r < table.row_count(); ++r) {
+        entries.push_back({section_column.empty() ? std::string() : table.at(r, section_column).to_string(),
+                           format_row(table, r, pattern)});
+    }
+}
+
 OrganizerBase::OrganizerBase(StatusLine* parent, std::string pdf_file, std::string organizer_file_path,
                              spdlog::logger& log)
     : parent_(parent),

@@ -81,6 +81,22 @@ std::string shown(const std::optional<std::string>& value);
 // there is none); otherwise every "|" becomes ":".
 std::string apply_label_rule(const std::string& text, bool suppress_doc_label);
 
+// `pattern` with each "{Column}" replaced by the text of that cell of the
+// row ("" for an absent cell): format_row(t, 0, "{Type}| {Source Name}").
+std::string format_row(const DataTable& table, std::size_t row, std::string_view pattern);
+
+// A document line on its way out: the label of the page it came from (CCH,
+// Lacerte), and its text.
+struct DocumentEntry {
+    std::string section;
+    std::string text;
+};
+
+// Appends one entry per row of `table`, its text made by format_row and
+// its section taken from `section_column` ("" when none is given).
+void add_entries(std::vector<DocumentEntry>& entries, const DataTable& table, std::string_view pattern,
+                 std::string_view section_column = "");
+
 // The label found on a page and the name of the mapping form it belongs to.
 struct Classification {
     std::optional<std::string> label;

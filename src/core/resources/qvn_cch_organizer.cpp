@@ -384,46 +384,24 @@ DataTable cch_organizer::create_export_dataframe(bool single_row, bool suppress_
     dataframe_wages_pension_gambling = roll_up_data(dataframe_wages_pension_gambling, "TSJ", "Source Name");
     dataframe_interest_dividends = roll_up_data(dataframe_interest_dividends, "TSJ", "Source Name");
 
-    struct Entry {
-        std::string section;
-        std::string text;
-    };
-    std::vector<Entry> entries;
-    // Each entry's text from its row: a fixed label and one or two columns.
-    auto add = [&](const DataTable& table, const std::function<std::string(std::size_t)>& text_of) {
-        for (std::size_t r = 0; r < table.row_count(); ++r) {
-            entries.push_back({table.at(r, "Section").to_string(), text_of(r)});
-        }
-    };
-    auto cell = [](const DataTable& t, std::size_t r, const char* column) { return t.at(r, column).to_string(); };
-    const auto& k1 = dataframe_k1;
-    add(k1, [&](std::size_t r) { return cell(k1, r, "Type") + ": " + cell(k1, r, "Name of Entity"); });
-    for (const DataTable* t : {&dataframe_wages_pension_gambling, &dataframe_interest_dividends}) {
-        add(*t, [&](std::size_t r) { return cell(*t, r, "Type") + "| " + cell(*t, r, "Source Name"); });
-    }
-    const std::tuple<const DataTable*, const char*, const char*> labelled[] = {
-        {&dataframe_schedule_c, "Business| ", "Entity Description"},
-        {&dataframe_schedule_e, "Rent & Royalties| ", "Description of Property"},
-        {&dataframe_schedule_f, "Farm| ", "Principal Product"},
-        {&dataframe_brokerage_statement, "Brokerage 1099| ", "Source Name"}};
-    for (const auto& [t, label, column] : labelled) {
-        add(*t, [&](std::size_t r) { return label + cell(*t, r, column); });
-    }
-    const auto& ded = dataframe_deductions;
-    add(ded, [&](std::size_t r) { return "Deductions - " + cell(ded, r, "Type") + "| " + cell(ded, r, "Source Name"); });
-    const auto& pay = dataframe_tax_payments;
-    add(pay, [&](std::size_t r) { return "Estimate Payment| " + cell(pay, r, "Name"); });
-    const std::pair<const DataTable*, const char*> typed[] = {{&dataframe_misc_income, "Misc Income| "},
-                                                              {&dataframe_misc_items, "Misc Items| "}};
-    for (const auto& [t, label] : typed) {
-        add(*t, [&](std::size_t r) { return label + cell(*t, r, "Type") + " " + cell(*t, r, "Source Name"); });
-    }
+    std::vector<DocumentEntry> entries;
+    add_entries(entries, dataframe_k1, "{Type}: {Name of Entity}", "Section");
+    add_entries(entries, dataframe_wages_pension_gambling, "{Type}| {Source Name}", "Section");
+    add_entries(entries, dataframe_interest_dividends, "{Type}| {Source Name}", "Section");
+    add_entries(entries, dataframe_schedule_c, "Business| {Entity Description}", "Section");
+    add_entries(entries, dataframe_schedule_e, "Rent & Royalties| {Description of Property}", "Section");
+    add_entries(entries, dataframe_schedule_f, "Farm| {Principal Product}", "Section");
+    add_entries(entries, dataframe_brokerage_statement, "Brokerage 1099| {Source Name}", "Section");
+    add_entries(entries, dataframe_deductions, "Deductions - {Type}| {Source Name}", "Section");
+    add_entries(entries, dataframe_tax_payments, "Estimate Payment| {Name}", "Section");
+    add_entries(entries, dataframe_misc_income, "Misc Income| {Type} {Source Name}", "Section");
+    add_entries(entries, dataframe_misc_items, "Misc Items| {Type} {Source Name}", "Section");
 
     print_all_data_in_self();
-    for (Entry& e : entries) {
+    for (DocumentEntry& e : entries) {
         e.text = text::replace_all(e.text, "[[YEAR]]", year_.value_or(""));
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    std::stable_sort(entries.begin(), entries.end(), [](const DocumentEntry& a, const DocumentEntry& b) {
         const SectionKey ka = section_key(a.section);
         const SectionKey kb = section_key(b.section);
         if (ka < kb || kb < ka) {
@@ -432,7 +410,7 @@ DataTable cch_organizer::create_export_dataframe(bool single_row, bool suppress_
         return a.text < b.text;
     });
     std::vector<std::string> lines;
-    for (const Entry& e : entries) {
+    for (const DocumentEntry& e : entries) {
         lines.push_back(apply_label_rule(e.text, suppress_doc_label));
     }
     return compose_rows({client_number_ ? Cell(*client_number_) : Cell(), file_name_without_extension_,

@@ -252,21 +252,18 @@ DataTable DrakeOrganizer::create_export_dataframe(bool single_row, bool suppress
     const auto [tp_first, tp_last] = split_name(item("Taxpayer Name"));
     const auto [sp_first, sp_last] = split_name(item("Spouse Name"));
 
+    std::vector<DocumentEntry> entries;
+    add_entries(entries, dataframe_k1, "{Type}| {Name of Entity}");
+    add_entries(entries, dataframe_w2, "{Type}| {Source Name}");
+    add_entries(entries, dataframe_interest_dividends, "{Type}| {Source Name}");
+    add_entries(entries, dataframe_schedule_e, "Rent & Royalties| {Description of Property}");
+    add_entries(entries, dataframe_schedule_c, "Business| {Entity Description}");
+    add_entries(entries, dataframe_schedule_f, "Farm| {Principal Product}");
+    add_entries(entries, dataframe_deductions, "{Type}| {Source Name}");
     std::vector<std::string> lines;
-    auto add = [&](const DataTable& table, const std::string& label_column, const char* fixed_label,
-                   const char* source_column) {
-        for (std::size_t r = 0; r < table.row_count(); ++r) {
-            const std::string label = fixed_label ? std::string(fixed_label) : table.at(r, label_column).to_string();
-            lines.push_back(apply_label_rule(label + "| " + table.at(r, source_column).to_string(), suppress_doc_label));
-        }
-    };
-    add(dataframe_k1, "Type", nullptr, "Name of Entity");
-    add(dataframe_w2, "Type", nullptr, "Source Name");
-    add(dataframe_interest_dividends, "Type", nullptr, "Source Name");
-    add(dataframe_schedule_e, "", "Rent & Royalties", "Description of Property");
-    add(dataframe_schedule_c, "", "Business", "Entity Description");
-    add(dataframe_schedule_f, "", "Farm", "Principal Product");
-    add(dataframe_deductions, "Type", nullptr, "Source Name");
+    for (const DocumentEntry& e : entries) {
+        lines.push_back(apply_label_rule(e.text, suppress_doc_label));
+    }
 
     return compose_rows({"", file_name_without_extension_, tp_first, tp_last, item("Taxpayer Email"), sp_first,
                          sp_last, item("Spouse Email")},

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "resources/organizer_common.h"
+
+namespace pellinor {
+
+// The reader of Lacerte organizers: printed pages whose form id ("10, 13.1,
+// 13.2", "25 p2") stands in a box at the top right and whose values stand
+// in the boxes mappings/lacerte.json gives. Documents are ordered by the
+// form number of the page they came from.
+class lacerte_organizer : public OrganizerBase {
+public:
+    static constexpr const char* logger_name = "resources.qvn_lacerte_organizer";
+    static constexpr const char* mapping_file_name = "lacerte.json";
+
+    // The client number is the second piece of the file name (without its
+    // extension) split at "-". Throws MappingError, PdfError, or
+    // std::invalid_argument (a ticked entry without " | ", a file name
+    // without "-").
+    lacerte_organizer(StatusLine* parent, std::string pdf_file, std::string organizer_file_path,
+                      const std::vector<std::string>& select_pages_from_checkbox_list);
+
+    static std::vector<std::string> extract_keys_mappings_list();
+
+    // The reader reads no year: the year is the empty text, which no year
+    // gate skips.
+    void set_year_of_organizer();
+    Classification search_page_for_form_type(const PageRecord& page_info) override;
+    // The sort number of a form id: "10, 13.1, 13.2" 10, "20.1,20.2" 20.1,
+    // "25 p2" 25.2, "25 p3 cont" 25.31, "13.1 cont" 13.01.
+    double extract_first_number_from_form_id(const std::string& form_id);
+
+    void write_info_to_table(const std::string& form_id, const std::string& form_name, const PageRecord& page);
+    void write_direct_deposit_to_table(const std::string& form_id, const std::string& form_name, const PageRecord& page);
+    void write_wages_pension_gambling_to_table(const std::string& form_id, const std::string& form_name,
+                                               const PageRecord& page);
+    void write_interest_dividends_to_table(const std::string& form_id, const std::string& form_name,
+                                           const PageRecord& page);
+    void write_misc_income_to_table(const std::string& form_id, const std::string& form_name, const PageRecord& page);
+    void write_k1_to_table(const std::string& form_id, const std::string& form_name, const PageRecord& page);
+    void write_itemized_deductions_data_to_table(const std::string& form_id, const std::string& form_name,
+                                                 const PageRecord& page);
+    void write_schedule_c_data_to_table(const std::string& form_id, const std::string& form_name,
+                                        const PageRecord& page);
+    void write_schedule_e_data_to_table(const std::string& form_id, const std::string& form_name,
+                                        const PageRecord& page);
+    void write_schedule_f_data_to_table(const std::string& form_id, const std::string& form_name,
+                                        const PageRecord& page);
+
+    void remove_duplicates() override;
+    void remove_rows_with_empty_values(const std::vector<std::string>& columns = {}) override;
+    void remove_schedule_columns() override;
+    // `year` replaces "[[YEAR]]"; "2023" when not given.
+    DataTable create_export_dataframe(bool single_row = true, bool suppress_doc_label = false,
+                                      const std::optional<std::string>& year = std::nullopt) override;
+    void print_all_data_in_self() override;
+
+    DataTable dataframe_form_info{{"Form ID", "Item Description", "Prior Year"}};
+    DataTable dataframe_direct_deposits{{"Form ID", "Type", "Source Name"}};
+    DataTable dataframe_wages_pension_gambling{{"Form ID", "Type", "Source Name"}};
+    DataTable dataframe_interest_dividends{{"Form ID", "Type", "Source Name"}};
+    DataTable dataframe_misc_income{{"Form ID", "Type", "Source Name"}};
+    DataTable dataframe_k1{{"Form ID", "Type", "Name of Entity"}};
+    DataTable dataframe_itemized_deductions{{"Form ID", "Type", "Source Name"}};
+    DataTable dataframe_schedule_c{
+        {"Form ID", "Entity Number", "Entity Description", "Item Category", "Item Description", "Prior Year"}};
+    DataTable dataframe_schedule_e{
+        {"Form ID", "Entity Number", "Description of Property", "Item Category", "Item Description", "Prior Year"}};
+    DataTable dataframe_schedule_f{
+        {"Form ID", "Entity Number", "Principal Product", "Item Category", "Item Description", "Prior Year"}};
+
+protected:
+    double gap_threshold() const override { return 7; }
+    void log_found(const std::string& label, const std::optional<std::string>& form_name) override;
+    void log_not_mapped(const std::string& label) override;
+    const std::map<std::string, Writer, std::less<>>& dispatch_table() const override { return dispatch_; }
+
+private:
+    // What an item writer keeps of a field: nothing, or the third cell.
+    enum class Keep { always, value, presence };
+    void write_items(const std::string& form_id, const std::string& form_name, const PageRecord& page,
+                     DataTable& table, Keep keep, bool skip_numbers);
+    void write_entity(const std::string& form_id, const std::string& form_name, const PageRecord& page,
+                      DataTable& table, const std::string& name_text);
+
+    std::map<std::string, Writer, std::less<>> dispatch_;
+};
+
+}  // namespace pellinor
