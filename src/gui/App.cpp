@@ -1,0 +1,31 @@
+#include "App.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QIcon>
+#include <QPixmap>
+#include <stdexcept>
+
+#include "app_organizers.h"
+#include "support/installation.h"
+
+App::App(const QString& year, pellinor::SupportLog support_log) {
+    setWindowTitle(QString("Quorvane - Pellinor v.") + version);
+    const QString icon_path = QString::fromStdString(pellinor::resource_path("assets/QVN-windows-icon-16x16.ico").string());
+    if (QPixmap(icon_path).isNull()) {
+        throw std::runtime_error("The window icon " + icon_path.toStdString() + " is missing or cannot be read");
+    }
+    setWindowIcon(QIcon(icon_path));
+    resize(800, 800);
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setRowStretch(0, 1);
+    grid->setColumnStretch(0, 1);
+    panel_ = new app_organizers(this, year, std::move(support_log));
+    grid->addWidget(panel_, 0, 0);
+}
+
+void App::closeEvent(QCloseEvent* event) {
+    panel_->stop_run();
+    event->accept();
+}

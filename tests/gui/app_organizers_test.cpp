@@ -1,0 +1,307 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <filesystem>
+
+#include "App.h"
+#include "FileDialogs.h"
+#include "app_organizers.h"
+#include "batch/packages.h"
+#include "support/installation.h"
+#include "support/logging.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+using pellinor::testing::TempDir;
+
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// The widgets of the panel's column, top to bottom.
+std::vector<QWidget*> column_widgets(app_organizers* panel) {
+    std::vector<QWidget*> widgets;
+    auto* grid = qobject_cast<QGridLayout*>(panel->widget()->layout());
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        if (QLayoutItem* item = grid->itemAtPosition(row, 0)) {
+            widgets.push_back(item->widget()->layout()->itemAt(0)->widget());
+        }
+    }
+    return widgets;
+}
+
+QString text_of(QWidget* w) {
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        return label->pixmap().isNull() ? label->text() : "<logo>";
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        return button->text();
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        QStringList items;
+        for (int i = 0; i < combo->count(); ++i) {
+            items << combo->itemText(i);
+        }
+        return "[" + combo->currentText() + "] " + items.join(" / ");
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        return "<entry: " + edit->placeholderText() + ">";
+    }
+    if (qobject_cast<QProgressBar*>(w)) {
+        return "<progress>";
+    }
+    return "<" + QString(w->metaObject()->className()) + ">";
+}
+
+void make_pdfs(const TempDir& dir, const std::vector<std::string>& names) {
+    for (const std::string& n : names) {
+        pellinor::testing::write_file(dir / n, "%PDF-1.4\n");
+    }
+}
+
+}  // namespace
+
+class AppOrganizersTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<App> window;
+    std::filesystem::path start_dir;
+
+    app_organizers* open_window() {
+        window = std::make_unique<App>("2025", pellinor::SupportLog("2025.0.0", "2025", "1735689600"));
+        return window->panel();
+    }
+
+private slots:
+    void initTestCase() {
+        start_dir = std::filesystem::current_path();
+        pellinor::set_installation_base(PELLINOR_BUILD_DATA_DIR);
+        pellinor::set_root_level(spdlog::level::warn);
+    }
+    void cleanup() {
+        window.reset();
+        std::filesystem::current_path(start_dir);
+        pellinor::set_installation_base(PELLINOR_BUILD_DATA_DIR);
+        pellinor::set_root_level(spdlog::level::warn);
+    }
+
+    void windowAndWidgetsInOrder() {
+        app_organizers* panel = open_window();
+        QCOMPARE(window->windowTitle(), QString("Quorvane - Pellinor v.2025.0.0"));
+        QCOMPARE(window->size(), QSize(800, 800));
+        QVERIFY(!window->windowIcon().isNull());
+        QStringList texts;
+        for (QWidget* w : column_widgets(panel)) {
+            texts << text_of(w);
+        }
+        const QStringList expected{
+            "<logo>",
+            "\nWelcome to the Quorvane Pellinor.\nThis program will harvest data from PDF organizers in a specified "
+            "folder.\nIt will save an Excel file with the data in the same folder call Document_List.xlsx.\nIf you "
+            "have any issues, please submit a ticket by going to our website.\n\n",
+            "[CCH Axcess Tax] CCH Axcess Tax / CCH ProSystem fx Tax / Drake / Lacerte / Ultratax / GoSystem Tax RS (In "
+            "Development)",
+            "Set path to organizers",
+            "No folder selected",
+            "Output Options:\n\n        One line per document will create a single row. Useful for databases style "
+            "view.\n\n        One line per organizer will create a single row for each organizer. \n        All "
+            "documents will be in one cell with new lines separating each. Useful for mail merge.\n        Note: If "
+            "client's documents exceeds 255 characters in a cell, Word mail merge has problems with this.\n        The "
+            "row with 255+ characters needs to be the first row to make Word mail merge recognize the the high "
+            "character count.",
+            "[One line per entry] One line per entry / One line per organizer / Separate Excel Files By Each Client",
+            "Select which request items to include",
+            "Refresh Items Checklist",
+            "<QScrollArea>",
+            "\nOutput File Type:\n\nSelect the file type for the output.",
+            "[xlsx] xlsx / csv",
+            "Extra Sheets:\n        Select an Excel file and add its sheets to the output. Primarily used with the "
+            "Separate Excel Files By Each Client option.\n",
+            "Set path to extra sheets",
+            "No file selected",
+            "Document File Name Override:\n        All generated files default start with \"Document Request "
+            "List\".\n        Override \"Document Request List\" here.\n        Illegal characters will be replaces "
+            "with an underscore: <>:\"/\\|?*.\n",
+            "<entry: Document Request List>",
+            "Include Timestamp:\n        To include the timestamp in the output file name, check this box.\n",
+            "Timestamp in File Name",
+            "Suppress Document Label:\n        To suppress the document label in the output cell, check this "
+            "box.\n        For example, \"W-2: ABC Corp\" will become \"ABC Corp\".        \n",
+            "Suppress Document Label",
+            "Bold Document Label",
+            "Create Logs for Support",
+            "Process Organizers",
+            "",
+            "<progress>",
+            "Cancel/Close App",
+            ""};
+        QCOMPARE(texts, expected);
+        QVERIFY(panel->timestamp_checkbox->isChecked());
+        QVERIFY(!panel->supress_doc_label_checkbox->isChecked());
+        QVERIFY(!panel->button_process_organizers->isEnabled());
+    }
+
+    void debugLabelOnlyAtDebugLevel() {
+        pellinor::set_root_level(spdlog::level::debug);
+        QCOMPARE(text_of(column_widgets(open_window())[2]),
+                 QString("This is a debug version. Set level and re-compile"));
+        window.reset();
+        pellinor::set_root_level(spdlog::level::info);
+        QCOMPARE(column_widgets(open_window()).size(), std::size_t{28});
+    }
+
+    void choosingAFolderCountsItsPdfsAndFillsTheChecklist() {
+        TempDir dir;
+        make_pdfs(dir, {"a.pdf", "B.PDF", "c.pdf"});
+        pellinor::testing::write_file(dir / "d.pdf.txt", "");
+        app_organizers* panel = open_window();
+        FileDialogs::set_next_directory(q(dir.path().string()));
+        panel->button_path_to_organizers->click();
+        QCOMPARE(panel->label_organizer_location->text(), q("Found 3 PDFs at " + dir.folder()));
+        QCOMPARE(panel->organizer_location(), std::optional(dir.folder()));
+        QCOMPARE(std::filesystem::current_path(), dir.path());
+        QVERIFY(panel->button_process_organizers->isEnabled());
+        const auto cch = *pellinor::checklist_for(pellinor::Package::cch_axcess);
+        QCOMPARE(panel->filtered_checkbox_list.size(), cch.size());
+        QCOMPARE(panel->get_checkbox_filter_pages(), cch);
+
+        // Cancelling the chooser disables the button and keeps the label.
+        FileDialogs::set_next_directory("");
+        panel->button_path_to_organizers->click();
+        QVERIFY(!panel->button_process_organizers->isEnabled());
+        QCOMPARE(panel->label_organizer_location->text(), q("Found 3 PDFs at " + dir.folder()));
+    }
+
+    void theChecklistChangesOnlyOnRefresh() {
+        TempDir dir;
+        app_organizers* panel = open_window();
+        FileDialogs::set_next_directory(q(dir.path().string()));
+        panel->button_path_to_organizers->click();
+        panel->combo_tax_software->setCurrentText("Drake");
+        QCOMPARE(panel->checkbox_list(), *pellinor::checklist_for(pellinor::Package::cch_axcess));
+        panel->button_generate_checkbox_list->click();
+        const auto drake = *pellinor::checklist_for(pellinor::Package::drake);
+        QCOMPARE(panel->checkbox_list(), drake);
+        panel->filtered_checkbox_list[0]->setChecked(false);
+        QCOMPARE(panel->settings().read().ticked_entries.size(), drake.size() - 1);
+        panel->combo_tax_software->setCurrentText("GoSystem Tax RS (In Development)");
+        panel->button_generate_checkbox_list->click();
+        QCOMPARE(panel->get_checkbox_filter_pages(), drake);  // the last entries again, all ticked
+    }
+
+    void statusColoursFollowTheEmphasis() {
+        app_organizers* panel = open_window();
+        const bool dark = panel->palette().color(QPalette::Window).lightness() < 128;
+        panel->show_message("done", pellinor::Emphasis::strong);
+        QCoreApplication::processEvents();
+        QVERIFY(panel->current_organizer->styleSheet().contains(dark ? "#6D8A6A" : "#A8D5A3"));
+        panel->set_text("Org: Doe | Reading page 1 of 2");  // the text alone
+        QCoreApplication::processEvents();
+        QCOMPARE(panel->current_organizer->text(), QString("Org: Doe | Reading page 1 of 2"));
+        QVERIFY(panel->current_organizer->styleSheet().contains(dark ? "#6D8A6A" : "#A8D5A3"));
+        panel->show_message("failed", pellinor::Emphasis::error);
+        QCoreApplication::processEvents();
+        QVERIFY(panel->current_organizer->styleSheet().contains(dark ? "#9E2B22" : "#FF4436"));
+        panel->show_message("working", pellinor::Emphasis::neutral);
+        QCoreApplication::processEvents();
+        QVERIFY(panel->current_organizer->styleSheet().contains("transparent"));
+    }
+
+    void supportLogTickedUntickedTickedAgain() {
+        TempDir dir;
+        std::filesystem::current_path(dir.path());
+        pellinor::set_root_level(spdlog::level::info);
+        app_organizers* panel = open_window();
+        panel->debug_checkbox->setChecked(true);
+        panel->debug_checkbox->setChecked(false);
+        panel->debug_checkbox->setChecked(true);
+        panel->debug_checkbox->setChecked(false);
+        const std::string log = pellinor::testing::read_file(dir / "organizer.log");
+        QCOMPARE(QString::fromStdString(log).count("Logging Started Pellinor v.2025.0.0"), 2);
+        QCOMPARE(QString::fromStdString(log).count("Timestamp: 1735689600"), 2);
+        pellinor::set_up_console_logging(spdlog::level::warn);  // the console, for the tests that follow
+    }
+
+    void aBrokenMappingShowsItsErrorInTheStatusLine() {
+        TempDir install;
+        std::filesystem::create_directories(install / "mappings");
+        std::filesystem::copy(std::filesystem::path(PELLINOR_BUILD_DATA_DIR) / "assets", install / "assets");
+        pellinor::testing::write_file(install / "mappings" / "cch.json", R"({"Wages": {"form_label": "3A"}})");
+        pellinor::set_installation_base(install.path());
+        app_organizers* panel = open_window();
+        TempDir dir;
+        FileDialogs::set_next_directory(q(dir.path().string()));
+        panel->button_path_to_organizers->click();
+        QCoreApplication::processEvents();
+        QVERIFY(panel->current_organizer->text().contains("Required value for key 'Wages' does not exist"));
+        QVERIFY(panel->current_organizer->styleSheet().contains("#FF4436") ||
+                panel->current_organizer->styleSheet().contains("#9E2B22"));
+        QVERIFY(panel->filtered_checkbox_list.empty());
+        QCOMPARE(panel->label_organizer_location->text(), QString("No folder selected"));
+        QVERIFY(!panel->button_process_organizers->isEnabled());
+    }
+
+    void aWholeRunFromTheWindow() {
+        TempDir dir;
+        for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(PELLINOR_SOURCE_DIR) /
+                                                                "samples" / "drake")) {
+            if (e.path().extension() == ".pdf") {
+                std::filesystem::copy_file(e.path(), dir / e.path().filename().string());
+            }
+        }
+        app_organizers* panel = open_window();
+        panel->combo_tax_software->setCurrentText("Drake");
+        FileDialogs::set_next_directory(q(dir.path().string()));
+        panel->button_path_to_organizers->click();
+        panel->timestamp_checkbox->setChecked(false);
+        panel->combo_output_file_type->setCurrentText("csv");
+        panel->button_process_organizers->click();
+        panel->wait_for_run();
+        QCoreApplication::processEvents();
+        QCOMPARE(panel->current_organizer->text(), q("Data exported to " + dir.folder() + "Document Request List"));
+        QVERIFY(panel->closing_message->text().contains("Thank you for using the Quorvane Pellinor."));
+        QVERIFY(panel->button_process_organizers->isEnabled());
+        QCOMPARE(panel->progress->value(), 5);
+        QVERIFY(std::filesystem::exists(dir / "Document Request List.csv"));
+    }
+
+    void closingDuringARunStopsItAndWritesNothing() {
+        TempDir dir;
+        const auto sample = std::filesystem::path(PELLINOR_SOURCE_DIR) / "samples" / "drake" /
+                            "2024_ORG_1001_DRK_IND_John_Smith.pdf";
+        for (int i = 0; i < 300; ++i) {
+            std::filesystem::copy_file(sample, dir / ("client_" + std::to_string(1000 + i) + ".pdf"));
+        }
+        app_organizers* panel = open_window();
+        panel->combo_tax_software->setCurrentText("Drake");
+        FileDialogs::set_next_directory(q(dir.path().string()));
+        panel->button_path_to_organizers->click();
+        panel->button_process_organizers->click();
+        window->close();
+        QVERIFY(!panel->run_under_way());
+        for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+            QVERIFY2(e.path().extension() == ".pdf", e.path().c_str());
+        }
+    }
+
+    void anUnknownLogLevelStopsBeforeTheWindow() {
+        const auto r = pellinor::testing::run_program({PELLINOR_WINDOW_PROGRAM, "-log", "verbose"});
+        QCOMPARE(r.exit_code, 2);
+        QVERIFY(QString::fromStdString(r.err).contains("unknown log level 'verbose'"));
+        const auto other = pellinor::testing::run_program({PELLINOR_WINDOW_PROGRAM, "--colour", "red"});
+        QVERIFY(other.exit_code != 0);
+        QVERIFY(QString::fromStdString(other.err).contains("colour"));
+        const auto help = pellinor::testing::run_program({PELLINOR_WINDOW_PROGRAM, "--help"});
+        QVERIFY(QString::fromStdString(help.out).contains("Quorvane Pellinor"));
+        QVERIFY(QString::fromStdString(help.out).contains("-log, --loglevel <level>"));
+    }
+};
+
+QTEST_MAIN(AppOrganizersTest)
+#include "app_organizers_test.moc"
