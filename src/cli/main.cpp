@@ -37,6 +37,7 @@ struct Options {
     std::string name;
     std::string extra_sheets;
     std::string log_level = "warning";
+    int jobs = 0;
 };
 
 int usage_error(const CLI::App& app, const std::string& message) {
@@ -129,7 +130,7 @@ int run(const Options& o, const CLI::App& app) {
     RunOutcome outcome;
     {
         ConsolePanel panel;
-        BatchRun batch(settings, panel);
+        BatchRun batch(settings, panel, make_reader, o.jobs);
         batch.handler_preparing_data();
         outcome = batch.outcome();
     }
@@ -174,6 +175,8 @@ int main(int argc, char** argv) {
     app.add_flag("--no-timestamp", o.no_timestamp, "No timestamp in the file name");
     app.add_option("--name", o.name, "File name override (instead of \"Document Request List\")");
     app.add_option("--extra-sheets", o.extra_sheets, "xlsx workbook whose sheets are copied into the output");
+    app.add_option("--jobs", o.jobs, "Organizers read at once; 0 (the default) for one per core")
+        ->check(CLI::NonNegativeNumber);
     app.add_option("--loglevel", o.log_level, "Log level (-log): debug, info, warning, error, critical")
         ->capture_default_str();
     try {

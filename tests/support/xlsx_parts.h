@@ -33,14 +33,28 @@ inline std::string xlsx_part(const std::filesystem::path& path, const std::strin
     return data;
 }
 
-// The shared strings of a workbook as runs of (bold, text); a plain
-// string is one run that is not bold.
+// The strings of a workbook's first sheet as runs of (bold, text), shared
+// or inline; a plain string is one run that is not bold.
 inline std::vector<std::vector<std::pair<bool, std::string>>> shared_string_runs(const std::filesystem::path& path) {
-    const std::string xml = xlsx_part(path, "xl/sharedStrings.xml");
-    pugi::xml_document doc;
-    doc.load_buffer(xml.data(), xml.size(), pugi::parse_default | pugi::parse_ws_pcdata);
+    std::vector<pugi::xml_node> items;
+    pugi::xml_document shared;
+    const std::string shared_xml = xlsx_part(path, "xl/sharedStrings.xml");
+    shared.load_buffer(shared_xml.data(), shared_xml.size(), pugi::parse_default | pugi::parse_ws_pcdata);
+    for (pugi::xml_node si : shared.child("sst").children("si")) {
+        items.push_back(si);
+    }
+    pugi::xml_document sheet;
+    const std::string sheet_xml = xlsx_part(path, "xl/worksheets/sheet1.xml");
+    sheet.load_buffer(sheet_xml.data(), sheet_xml.size(), pugi::parse_default | pugi::parse_ws_pcdata);
+    for (pugi::xml_node row : sheet.child("worksheet").child("sheetData").children("row")) {
+        for (pugi::xml_node c : row.children("c")) {
+            if (pugi::xml_node is = c.child("is")) {
+                items.push_back(is);
+            }
+        }
+    }
     std::vector<std::vector<std::pair<bool, std::string>>> out;
-    for (pugi::xml_node si : doc.child("sst").children("si")) {
+    for (pugi::xml_node si : items) {
         std::vector<std::pair<bool, std::string>> runs;
         if (pugi::xml_node t = si.child("t")) {
             runs.emplace_back(false, t.text().get());

@@ -7,7 +7,8 @@
 
 namespace pellinor::builder {
 
-// Front pages without a form label: a title and the client's name.
+// Pages without a form label: a cover with a title and the client's
+// name, then pages of questions.
 void add_cover_pages(DocumentSpec& spec, int count, const std::string& title, const std::string& client_name);
 
 // Writes the pages of one form: each page carries the package's header,

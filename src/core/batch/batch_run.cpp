@@ -1,6 +1,9 @@
 #include "batch/batch_run.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <ctime>
 #include <filesystem>
 
@@ -29,11 +32,12 @@ std::string export_prefix(const std::string& name_override) {
     return prefix;
 }
 
-BatchRun::BatchRun(const RunSettings& settings, RunPanel& panel, ReaderFactory factory)
+BatchRun::BatchRun(const RunSettings& settings, RunPanel& panel, ReaderFactory factory, int jobs)
     : clock([] { return static_cast<std::int64_t>(std::time(nullptr)); }),
       settings_(settings),
       panel_(panel),
-      factory_(std::move(factory)) {}
+      factory_(std::move(factory)),
+      jobs_(jobs > 0 ? jobs : static_cast<int>(std::max(1U, std::thread::hardware_concurrency()))) {}
 
 std::vector<std::string> BatchRun::list_pdf_files(const std::string& folder) {
     std::vector<std::string> names;
@@ -179,24 +183,81 @@ void BatchRun::process_ultratax_organizers(const std::vector<std::string>& pdf_f
 
 void BatchRun::run_loop(const std::vector<std::string>& pdf_files, const FileStep& step, bool closing_after_no_data) {
     const int total = static_cast<int>(pdf_files.size());
-    int count = 0;
-    for (const std::string& pdf_file : pdf_files) {
-        if (stop_requested_) {
-            outcome_.stopped = true;
-            return;
-        }
-        ++count;
-        panel_.update_current_message("Processing " + std::to_string(count) + " of " + std::to_string(total) + ": " +
-                                      pdf_file);
-        panel_.set_progress(count, total);
-        try {
-            if (std::optional<DataTable> rows = step(pdf_file, count)) {
-                list_.add_row(*rows);
+    struct Result {
+        std::optional<DataTable> rows;
+        std::optional<std::string> error;
+    };
+    std::vector<Result> results(pdf_files.size());
+    std::vector<bool> done(pdf_files.size(), false);
+    std::mutex mutex;
+    std::condition_variable finished;
+    int next = 0;
+    // Each worker takes the next file and announces it under the lock, so
+    // the progress texts come in file order whatever the pool's size.
+    auto work = [&] {
+        while (true) {
+            int index = 0;
+            {
+                std::unique_lock lock(mutex);
+                if (stop_requested_ || next >= total) {
+                    lock.unlock();
+                    finished.notify_all();  // a stopped run: the collector need not wait
+                    return;
+                }
+                index = next++;
+                panel_.update_current_message("Processing " + std::to_string(index + 1) + " of " +
+                                              std::to_string(total) + ": " + pdf_files[index]);
+                panel_.set_progress(index + 1, total);
             }
-        } catch (const std::exception& e) {
-            const std::string line = "Error on file " + pdf_file + ": " + e.what();
-            root_logger().error("{}", line);
-            outcome_.file_errors.push_back(line);
+            Result result;
+            try {
+                result.rows = step(pdf_files[index], index + 1);
+            } catch (const std::exception& e) {
+                result.error = "Error on file " + pdf_files[index] + ": " + e.what();
+            } catch (...) {
+                result.error = "Error on file " + pdf_files[index] + ": an unknown failure";
+            }
+            if (result.error) {
+                root_logger().error("{}", *result.error);
+            }
+            {
+                std::lock_guard lock(mutex);
+                results[static_cast<std::size_t>(index)] = std::move(result);
+                done[static_cast<std::size_t>(index)] = true;
+            }
+            finished.notify_all();
+        }
+    };
+    // The rows join the list in file order as soon as they are there, so a
+    // finished file holds no memory beyond its rows in the list.
+    auto collect = [&](std::size_t i) {
+        Result result;
+        {
+            std::unique_lock lock(mutex);
+            finished.wait(lock, [&] { return done[i] || (stop_requested_ && next <= static_cast<int>(i)); });
+            if (!done[i]) {
+                return false;
+            }
+            result = std::move(results[i]);
+        }
+        if (result.error) {
+            outcome_.file_errors.push_back(*result.error);
+        } else if (result.rows) {
+            try {
+                list_.add_row(*result.rows);
+            } catch (const std::exception& e) {
+                outcome_.file_errors.push_back("Error on file " + pdf_files[i] + ": " + e.what());
+            }
+        }
+        return true;
+    };
+    const int workers = debug_enabled() ? 1 : std::min(jobs_, std::max(total, 1));
+    {
+        std::vector<std::jthread> pool;
+        for (int w = 0; w < workers; ++w) {
+            pool.emplace_back(work);
+        }
+        for (std::size_t i = 0; i < results.size() && collect(i); ++i) {
         }
     }
     if (stop_requested_) {

@@ -45,7 +45,10 @@ struct RunOutcome {
 
 // One batch run: every PDF of the organizer folder through the reader of
 // the chosen package, into one document request list, written at the end.
-// Runs on the caller's thread (the window program calls it on a worker).
+// Runs on the caller's thread (the window program calls it on a worker);
+// the files are read by a pool of `jobs` threads (one per core when 0; one
+// at debug level, so page dumps stay in order), and their rows join the
+// list in file order, so the output does not depend on the pool's size.
 //
 // Every failure while reading one organizer is caught for that file and
 // reported as "Error on file {file name}: {failure text}"; the run goes on.
@@ -55,7 +58,7 @@ public:
         "No data found in the organizers. Did you select the correct Tax Software";
     static constexpr const char* contact_address = "support@quorvane.example";
 
-    BatchRun(const RunSettings& settings, RunPanel& panel, ReaderFactory factory = make_reader);
+    BatchRun(const RunSettings& settings, RunPanel& panel, ReaderFactory factory = make_reader, int jobs = 0);
 
     // The run: disables the two buttons, lists the folder, runs the loop of
     // the chosen package, enables the buttons again.
@@ -101,6 +104,7 @@ private:
     ReaderFactory factory_;
     document_list list_;
     RunOutcome outcome_;
+    int jobs_;
     std::atomic<bool> stop_requested_{false};
 };
 

@@ -5,6 +5,8 @@
 #include <qpdf/QPDFObjectHandle.hh>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 #include "pdf/pdf_text_document.h"
@@ -80,9 +82,16 @@ FormFields::FormFields(std::vector<Field> fields) {
 FormFields FormFields::read(const std::filesystem::path& path) {
     std::vector<Field> fields;
     try {
+        // From memory: QPDF reading a file seeks for every token it reads,
+        // which costs more than parsing.
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            throw PdfError(path.string() + " cannot be opened");
+        }
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         QPDF pdf;
         pdf.setSuppressWarnings(true);
-        pdf.processFile(path.c_str());
+        pdf.processMemoryFile(path.c_str(), bytes.data(), bytes.size());
         QPDFObjectHandle form = pdf.getRoot().getKey("/AcroForm");
         if (!form.isDictionary() || !form.getKey("/Fields").isArray()) {
             return {};
@@ -105,8 +114,12 @@ FormFields FormFields::read(const std::filesystem::path& path) {
                 name = p.prefix.empty() ? own : p.prefix + "." + own;
                 Field field{name, {}};
                 for (const auto& [key, value] : p.node.ditems()) {
+                    // Entries that refer to other structures are passed over
+                    // without resolving them.
+                    static const std::set<std::string, std::less<>> structural{
+                        "/T", "/Kids", "/Parent", "/P", "/AP", "/MK", "/DR", "/AA", "/A", "/BS", "/Border"};
                     std::string shown;
-                    if (key != "/T" && render(value, shown)) {
+                    if (!structural.contains(key) && render(value, shown)) {
                         field.entries.emplace_back(key, std::move(shown));
                     }
                 }

@@ -1,6 +1,7 @@
 #include "pdf/page_text.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "support/text.h"
 
@@ -11,31 +12,50 @@ namespace {
 constexpr double line_tolerance = 3.0;
 constexpr double word_gap = 3.0;
 
-bool is_blank(const Glyph& g) { return text::strip(g.text).empty(); }
+bool is_blank(const Glyph& g) {
+    if (g.text.size() == 1) {  // the common case, without decoding
+        const auto c = static_cast<unsigned char>(g.text[0]);
+        return c == ' ' || (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x1F);
+    }
+    return text::strip(g.text).empty();
+}
 
 }  // namespace
 
 void build_words(std::vector<Glyph> glyphs, PageText& page) {
     page.words.clear();
     page.text.clear();
-    std::stable_sort(glyphs.begin(), glyphs.end(), [](const Glyph& a, const Glyph& b) { return a.top < b.top; });
+    // Sort positions, not glyphs: content streams mostly draw in reading
+    // order already, and moving glyphs (with their texts) costs more than
+    // checking.
+    std::vector<std::uint32_t> order(glyphs.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    auto by_top = [&](std::uint32_t a, std::uint32_t b) { return glyphs[a].top < glyphs[b].top; };
+    auto by_x0 = [&](std::uint32_t a, std::uint32_t b) { return glyphs[a].x0 < glyphs[b].x0; };
+    if (!std::is_sorted(order.begin(), order.end(), by_top)) {
+        std::stable_sort(order.begin(), order.end(), by_top);
+    }
 
     std::size_t start = 0;
     bool first_line = true;
-    while (start < glyphs.size()) {
+    while (start < order.size()) {
         std::size_t end = start + 1;
-        while (end < glyphs.size() && glyphs[end].top <= glyphs[end - 1].top + line_tolerance) {
+        while (end < order.size() && glyphs[order[end]].top <= glyphs[order[end - 1]].top + line_tolerance) {
             ++end;
         }
-        std::stable_sort(glyphs.begin() + static_cast<std::ptrdiff_t>(start),
-                         glyphs.begin() + static_cast<std::ptrdiff_t>(end),
-                         [](const Glyph& a, const Glyph& b) { return a.x0 < b.x0; });
+        const auto line_begin = order.begin() + static_cast<std::ptrdiff_t>(start);
+        const auto line_end = order.begin() + static_cast<std::ptrdiff_t>(end);
+        if (!std::is_sorted(line_begin, line_end, by_x0)) {
+            std::stable_sort(line_begin, line_end, by_x0);
+        }
 
         const std::size_t line_first_word = page.words.size();
         const Glyph* previous = nullptr;
         bool open = false;
         for (std::size_t i = start; i < end; ++i) {
-            const Glyph& g = glyphs[i];
+            const Glyph& g = glyphs[order[i]];
             if (is_blank(g)) {
                 open = false;
                 previous = &g;

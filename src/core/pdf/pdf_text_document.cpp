@@ -8,12 +8,14 @@
 #include <OutputDev.h>
 #include <PDFDoc.h>
 #include <Page.h>
+#include <Stream.h>
 #include <goo/GooString.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 
 #include "Error.h"
@@ -118,18 +120,17 @@ public:
 bool skip_annotation(Annot*, void*) { return false; }
 
 // poppler accepts a header anywhere in the first kilobyte.
-bool has_pdf_header(const std::filesystem::path& path, bool& empty) {
-    std::ifstream in(path, std::ios::binary);
-    std::array<char, 1024> head{};
-    in.read(head.data(), head.size());
-    const auto n = static_cast<std::size_t>(in.gcount());
-    empty = n == 0;
-    return std::string_view(head.data(), n).find("%PDF-") != std::string_view::npos;
+bool has_pdf_header(const std::vector<char>& bytes) {
+    return std::string_view(bytes.data(), std::min<std::size_t>(bytes.size(), 1024)).find("%PDF-") !=
+           std::string_view::npos;
 }
 
 }  // namespace
 
 struct PdfTextDocument::Impl {
+    // The whole file, read once: poppler reading from a file makes a system
+    // call for every small piece it reads. The document reads from here.
+    std::vector<char> bytes;
     std::unique_ptr<PDFDoc> doc;
 };
 
@@ -140,11 +141,16 @@ PdfTextDocument::PdfTextDocument(const std::filesystem::path& path) : impl_(std:
     if (!std::filesystem::is_regular_file(path, ec)) {
         throw PdfError(shown + (std::filesystem::exists(path, ec) ? " is not a file" : " does not exist"));
     }
-    bool empty = false;
-    if (!has_pdf_header(path, empty)) {
-        throw PdfError(shown + (empty ? " is empty" : " is not a PDF file"));
+    std::ifstream in(path, std::ios::binary);
+    impl_->bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+        throw PdfError(shown + " cannot be read");
     }
-    impl_->doc = std::make_unique<PDFDoc>(std::make_unique<GooString>(shown));
+    if (!has_pdf_header(impl_->bytes)) {
+        throw PdfError(shown + (impl_->bytes.empty() ? " is empty" : " is not a PDF file"));
+    }
+    auto* stream = new MemStream(impl_->bytes.data(), 0, static_cast<Goffset>(impl_->bytes.size()), Object(objNull));
+    impl_->doc = std::make_unique<PDFDoc>(stream);
     if (!impl_->doc->isOk()) {
         switch (impl_->doc->getErrorCode()) {
             case errEncrypted:

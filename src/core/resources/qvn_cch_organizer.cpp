@@ -260,17 +260,18 @@ void cch_organizer::write_pensions_to_table(const std::string& form_id, const st
 void cch_organizer::write_schedule(const std::string& form_id, const std::string& form_name, const PageRecord& page,
                                    DataTable& table, const std::string& name_text) {
     const std::vector<MappingField>& fields = form_mapping_.fields_of(form_name);
-    Cell name;
+    std::optional<std::string> name;
     for (const MappingField& field : fields) {
         if (text::contains(field.name(), name_text)) {
             name = box_text(field, page);
-            if (!name.text().empty()) {
+            if (!name->empty()) {
                 break;
             }
         }
     }
+    const Cell name_cell = name ? Cell(*name) : Cell();
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        table.append_row({form_id, name, "", "", ""});
+        table.append_row({form_id, name_cell, "", "", ""});
     }
 }
 

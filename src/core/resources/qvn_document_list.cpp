@@ -53,27 +53,32 @@ void write_document_sheet(XlsxWriter& wb, const DataTable& table, bool index, bo
     if (columns + first > 16384 || table.row_count() >= 1048576) {
         throw std::length_error("the list is too large for a workbook sheet");
     }
+    std::vector<XlsxWriter::Style> styles(columns, XlsxWriter::Style::plain);
     for (std::size_t c = 0; c < columns; ++c) {
-        const auto column = static_cast<std::uint16_t>(first + c);
         const std::string& name = table.columns()[c];
-        const auto style = name == documents_column ? XlsxWriter::Style::wrapped : XlsxWriter::Style::plain;
-        wb.write_text(0, column, name, XlsxWriter::Style::bold);
+        wb.write_text(0, static_cast<std::uint16_t>(first + c), name, XlsxWriter::Style::bold);
+        if (name == documents_column) {
+            styles[c] = XlsxWriter::Style::wrapped;
+        }
         std::size_t longest = text::code_point_count(name);
         for (std::size_t r = 0; r < table.row_count(); ++r) {
-            const Cell& cell = table.row(r)[c];
-            const auto row = static_cast<std::uint32_t>(r + 1);
-            if (cell.is_number()) {
-                wb.write_number(row, column, static_cast<double>(cell.as_number()), style);
-            } else if (cell.is_text()) {
-                write_label_cell(wb, row, column, cell.text(), bold_labels, style);
-            }
-            longest = std::max(longest, text::code_point_count(cell.to_string()));
+            longest = std::max(longest, text::code_point_count(table.row(r)[c].to_string()));
         }
-        wb.set_column_width(column, static_cast<double>(longest + 2));
+        wb.set_column_width(static_cast<std::uint16_t>(first + c), static_cast<double>(longest + 2));
     }
-    if (index) {
-        for (std::size_t r = 0; r < table.row_count(); ++r) {
-            wb.write_number(static_cast<std::uint32_t>(r + 1), 0, static_cast<double>(r));
+    for (std::size_t r = 0; r < table.row_count(); ++r) {
+        const auto row = static_cast<std::uint32_t>(r + 1);
+        if (index) {
+            wb.write_number(row, 0, static_cast<double>(r));
+        }
+        for (std::size_t c = 0; c < columns; ++c) {
+            const Cell& cell = table.row(r)[c];
+            const auto column = static_cast<std::uint16_t>(first + c);
+            if (cell.is_number()) {
+                wb.write_number(row, column, static_cast<double>(cell.as_number()), styles[c]);
+            } else if (cell.is_text()) {
+                write_label_cell(wb, row, column, cell.text(), bold_labels, styles[c]);
+            }
         }
     }
     wb.freeze_first_row();
@@ -188,7 +193,7 @@ std::optional<std::string> document_list::organizer_data_to_excel(const std::str
     }
     if (csv) {
         ReplacingFile file(output);
-        file.write_all(to_csv(table, index));
+        write_csv(table, index, file.temporary(), output.string());
         file.commit();
         return std::nullopt;
     }

@@ -130,7 +130,8 @@ DrakeOrganizer::FieldValue DrakeOrganizer::check_if_form_field_has_value(const s
         for (const FormFields::Field* f : *candidates) {
             names.push_back(f->name);
         }
-        std::cout << "Multiple form fields found " << list_text(names) << std::endl;
+        // One write per line: files may be read on several threads at once.
+        std::cout << ("Multiple form fields found " + list_text(names) + "\n") << std::flush;
     }
     return result;
 }
@@ -139,7 +140,7 @@ void DrakeOrganizer::write_items(const std::string& form_name, DataTable& table,
     for (const MappingField& field : form_mapping_.fields_of(form_name)) {
         const std::string value = check_if_form_field_has_value(form_name, field).form_value;
         if (echo) {
-            std::cout << field.name() << ": " << value << std::endl;
+            std::cout << (field.name() + ": " + value + "\n") << std::flush;
         }
         table.append_row({field.name(), value});
     }

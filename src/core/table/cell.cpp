@@ -23,6 +23,16 @@ int rank(const Cell& c) {
 }
 }  // namespace
 
+bool operator==(const Cell& a, const Cell& b) {
+    if (a.value_.index() != b.value_.index()) {
+        return false;
+    }
+    if (a.is_text()) {
+        return a.text() == b.text();
+    }
+    return !a.is_number() || a.as_number() == b.as_number();
+}
+
 bool operator<(const Cell& a, const Cell& b) {
     const int ra = rank(a);
     const int rb = rank(b);

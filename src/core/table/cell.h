@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -10,12 +11,23 @@ namespace pellinor {
 // One cell of a DataTable: absent (no value), a text, or a whole number.
 // Absent and the empty text are different values everywhere: a writer that
 // had no value leaves a cell absent, a box that holds nothing gives "".
+// Texts are immutable and shared between copies, so the identity cells that
+// every row of an organizer repeats cost their text once.
 class Cell {
 public:
     Cell() = default;  // absent
-    Cell(std::string text) : value_(std::move(text)) {}
-    Cell(std::string_view text) : value_(std::string(text)) {}
-    Cell(const char* text) : value_(std::string(text)) {}
+    Cell(std::string text) : value_(std::make_shared<const std::string>(std::move(text))) {}
+    Cell(std::string_view text) : value_(std::make_shared<const std::string>(text)) {}
+    Cell(const char* text) : value_(std::make_shared<const std::string>(text)) {}
+
+    Cell(const Cell&) = default;
+    Cell(Cell&&) noexcept = default;
+    // By swapping: GCC 12 warns falsely about variant's own assignment of a
+    // shared pointer ("may be used uninitialized").
+    Cell& operator=(Cell other) noexcept {
+        value_.swap(other.value_);
+        return *this;
+    }
 
     static Cell absent() { return {}; }
     static Cell number(std::int64_t value) {
@@ -25,17 +37,17 @@ public:
     }
 
     bool is_absent() const { return std::holds_alternative<std::monostate>(value_); }
-    bool is_text() const { return std::holds_alternative<std::string>(value_); }
+    bool is_text() const { return std::holds_alternative<Text>(value_); }
     bool is_number() const { return std::holds_alternative<std::int64_t>(value_); }
 
     // Preconditions: is_text() / is_number() respectively.
-    const std::string& text() const { return std::get<std::string>(value_); }
+    const std::string& text() const { return *std::get<Text>(value_); }
     std::int64_t as_number() const { return std::get<std::int64_t>(value_); }
 
     // The cell as output text: "" for absent, decimal digits for a number.
     std::string to_string() const;
 
-    friend bool operator==(const Cell&, const Cell&) = default;
+    friend bool operator==(const Cell& a, const Cell& b);
 
     // Total order used by sorting: numbers by value, then texts by byte
     // (which for UTF-8 is code point order), absent cells last.
@@ -44,7 +56,8 @@ public:
     std::size_t hash() const;
 
 private:
-    std::variant<std::monostate, std::string, std::int64_t> value_;
+    using Text = std::shared_ptr<const std::string>;
+    std::variant<std::monostate, Text, std::int64_t> value_;
 };
 
 }  // namespace pellinor

@@ -1,5 +1,12 @@
 #include "workbook/csv_writer.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "workbook/replacing_file.h"
+
 namespace pellinor {
 
 namespace {
@@ -37,14 +44,25 @@ void append_line(std::string& out, const std::vector<std::string>& fields) {
 
 }  // namespace
 
-std::string to_csv(const DataTable& table, bool index) {
-    std::string out;
+void write_csv(const DataTable& table, bool index, const std::filesystem::path& path, const std::string& shown_path) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
+    if (!file) {
+        throw WriteError("Cannot write " + shown_path + ": " + std::strerror(errno));
+    }
+    std::string line;
     std::vector<std::string> fields;
+    auto put = [&] {
+        line.clear();
+        append_line(line, fields);
+        if (std::fwrite(line.data(), 1, line.size(), file.get()) != line.size()) {
+            throw WriteError("Cannot write " + shown_path + ": " + std::strerror(errno));
+        }
+    };
     if (index) {
         fields.emplace_back();
     }
     fields.insert(fields.end(), table.columns().begin(), table.columns().end());
-    append_line(out, fields);
+    put();
     for (std::size_t r = 0; r < table.row_count(); ++r) {
         fields.clear();
         if (index) {
@@ -53,9 +71,11 @@ std::string to_csv(const DataTable& table, bool index) {
         for (const Cell& c : table.row(r)) {
             fields.push_back(c.to_string());
         }
-        append_line(out, fields);
+        put();
     }
-    return out;
+    if (std::fclose(file.release()) != 0) {
+        throw WriteError("Cannot write " + shown_path + ": " + std::strerror(errno));
+    }
 }
 
 }  // namespace pellinor

@@ -39,18 +39,6 @@ ReplacingFile::~ReplacingFile() {
     }
 }
 
-void ReplacingFile::write_all(const std::string& content) {
-    std::FILE* f = std::fopen(temporary_.c_str(), "wb");
-    if (f == nullptr) {
-        throw WriteError(describe_file_error(target_, errno));
-    }
-    const std::size_t written = std::fwrite(content.data(), 1, content.size(), f);
-    const int write_errno = errno;
-    if (std::fclose(f) != 0 || written != content.size()) {
-        throw WriteError(describe_file_error(target_, written != content.size() ? write_errno : errno));
-    }
-}
-
 void ReplacingFile::commit() {
     const int fd = open(temporary_.c_str(), O_RDONLY);
     if (fd < 0 || fsync(fd) != 0) {

@@ -30,9 +30,6 @@ public:
     // Where to write the content (an empty file of mode 0644 at first).
     const std::filesystem::path& temporary() const { return temporary_; }
 
-    // Writes `content` into the temporary file. Throws WriteError.
-    void write_all(const std::string& content);
-
     // Flushes the temporary file to disk and renames it over the target.
     // Throws WriteError (the target then keeps its earlier content).
     void commit();

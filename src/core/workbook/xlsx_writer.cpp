@@ -9,7 +9,8 @@ namespace pellinor {
 XlsxWriter::XlsxWriter(const std::filesystem::path& file, std::string shown_path)
     : shown_path_(std::move(shown_path)) {
     lxw_workbook_options options{};
-    options.constant_memory = LXW_FALSE;
+    // Rows go to disk as they are written: memory stays flat however long the list.
+    options.constant_memory = LXW_TRUE;
     options.use_zip64 = LXW_TRUE;
     workbook_ = workbook_new_opt(file.c_str(), &options);
     if (workbook_ == nullptr) {

@@ -14,7 +14,9 @@ namespace pellinor {
 // A new xlsx workbook being written to `file`, a thin layer over
 // libxlsxwriter that turns its error codes into WriteError exceptions
 // naming `shown_path` (the output as the user knows it; `file` may be a
-// temporary file). Rows and columns count from 0.
+// temporary file). Rows and columns count from 0; rows must be written in
+// order, each row's cells before the next row's (rows are flushed to disk
+// as they are left behind).
 class XlsxWriter {
 public:
     enum class Style { plain, bold, wrapped };

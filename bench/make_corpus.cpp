@@ -1,0 +1,177 @@
+// Writes a benchmark corpus: N organizers of one package with realistic
+// page counts (20 to 80), item counts and page mixes, the same for the
+// same seed.
+//
+//   bench_make_corpus PACKAGE COUNT SEED OUT_FOLDER
+//   (PACKAGE: drake, cch-axcess, cch-prosystem, lacerte, ultratax)
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "organizer_builder/organizers.h"
+#include "support/installation.h"
+
+namespace {
+
+using pellinor::builder::Client;
+
+// A small generator of our own, so corpora are the same on every machine.
+class Random {
+public:
+    explicit Random(unsigned long long seed) : state_(seed * 6364136223846793005ULL + 1442695040888963407ULL) {}
+    unsigned next() {
+        state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<unsigned>(state_ >> 33);
+    }
+    int between(int low, int high) { return low + static_cast<int>(next() % static_cast<unsigned>(high - low + 1)); }
+    template <typename T, std::size_t N>
+    const T& pick(const T (&items)[N]) {
+        return items[next() % N];
+    }
+
+private:
+    unsigned long long state_;
+};
+
+const char* const first_names[] = {"John", "Mary", "Ann", "Robert", "Linda", "Thu", "Priya", "Carlos", "Grace", "David"};
+const char* const last_names[] = {"Smith", "Lee", "Garcia", "Nguyen", "Patel", "Ortiz", "Kim", "Park", "Brown", "Novak"};
+const char* const payers[] = {"Acme Manufacturing Inc", "Blue River Schools", "First National Bank", "Mercy Hospital",
+                              "Vanguard Brokerage", "Iowa State University", "Lakeside Credit Union",
+                              "Fidelity Investments", "State Pension Fund", "Riverbend Partners LP",
+                              "Hillside Medical Group", "Prairie Home Mortgage", "United Way", "Big Brokerage"};
+
+std::string person(Random& r) { return std::string(r.pick(first_names)) + " " + r.pick(last_names); }
+
+Client values(Random& r, int count) {
+    Client list = Client::array();
+    for (int i = 0; i < count; ++i) {
+        list.push_back(std::string(r.pick(payers)) + " " + std::to_string(r.between(1, 99)));
+    }
+    return list;
+}
+
+Client drake_client(Random& r, int pages) {
+    Client c;
+    c["forms"]["S_TPINFO.LD"] = {{"Taxpayer Name", person(r)}, {"Taxpayer Email", "client@example.com"},
+                                 {"Spouse Name", person(r)}};
+    c["forms"]["S_INC.LD"] = {{"W-2", values(r, r.between(1, 4))}, {"1099-R", values(r, r.between(0, 2))}};
+    c["forms"]["S_INC2.LD"] = {{"1099-INT", values(r, r.between(1, 3))}, {"1099-DIV", values(r, r.between(0, 3))}};
+    c["forms"]["S_E2.LD"] = {{"K-1", values(r, r.between(0, 3))}};
+    c["forms"]["S_C.LD"] = {{"Business Name", values(r, 1)}};
+    c["forms"]["S_A.LD"] = {{"Charitable Contributions", values(r, 2)}, {"1098 Mortgage Interest", values(r, 1)}};
+    c["variants"] = Client::array({"S_E2.LD"});
+    c["cover_pages"] = pages - 7;
+    return c;
+}
+
+Client page(const std::string& label, Client items) { return {{"label", label}, {"items", std::move(items)}}; }
+
+Client cch_client(Random& r, int pages) {
+    Client c;
+    c["pages"] = Client::array();
+    c["pages"].push_back(page("3", {{"TP First name and initial", "JOHN"}, {"TP Last name", "SMITH"}}));
+    const int lines = r.between(2, 6);
+    Client tsj = Client::array();
+    for (int i = 0; i < lines; ++i) {
+        tsj.push_back(i % 3 == 1 ? "" : "T");
+    }
+    c["pages"].push_back(page("3A", {{"TSJ", tsj}, {"W2", values(r, lines)}}));
+    c["pages"].push_back(page("5A", {{"TSJ", {"T", "J"}}, {"1099-INT", values(r, 2)}}));
+    c["pages"].push_back(page("5B", {{"TSJ", {"S"}}, {"1099-DIV", values(r, 1)}}));
+    c["pages"].push_back(page("5EA", {{"Payer Name", values(r, 2)}, {"Account No", {"XXXX-1234", ""}}}));
+    c["pages"].push_back(page("9", {{"1099R", values(r, 2)}}));
+    c["pages"].push_back(page("11", {{"K-1", values(r, 3)}}));
+    c["pages"].push_back(page("6", {{"Business Name", values(r, 1)}}));
+    c["pages"].push_back(page("16", {{"Mortgage Interest 1098", values(r, 1)}}));
+    c["pages"].push_back(page("20", {{"State estimated payments paid to", "IOWA DEPT OF REVENUE"}}));
+    c["cover_pages"] = pages - 10;
+    return c;
+}
+
+Client lacerte_client(Random& r, int pages) {
+    Client c;
+    c["pages"] = Client::array();
+    c["pages"].push_back(page("1", {{"TP First name and initial", "JOHN"}, {"TP Last name", "SMITH"}}));
+    c["pages"].push_back(page("10, 13.1, 13.2", {{"No.", {"1", "2"}}, {"W-2", values(r, 2)}}));
+    c["pages"].push_back(page("11, 12", {{"1099-INT", values(r, 2)}, {"1099-DIV", values(r, 1)}}));
+    c["pages"].push_back(page("16", {{"No.", "1"}, {"Business Name", values(r, 1)}}));
+    c["pages"].push_back(page("18", {{"No.", "1"}, {"Description of Property", values(r, 1)}}));
+    c["pages"].push_back(page("20.1,20.2", {{"No.", "1"}, {"K-1 Partnership", values(r, 1)}}));
+    c["pages"].push_back(page("25", {{"Medical expenses", values(r, 1)}}));
+    c["pages"].push_back(page("25 p3", {{"Charitable contributions", values(r, 2)}}));
+    c["cover_pages"] = pages - 8;
+    return c;
+}
+
+Client ultratax_client(Random& r, int pages, int number) {
+    Client c;
+    c["year"] = "2024";
+    c["client"] = std::to_string(10000 + number);
+    c["pages"] = Client::array();
+    c["pages"].push_back(page("1", {{"Taxpayer First Name", "John"}, {"Taxpayer Last Name", "Smith"}}));
+    Client groups = Client::array();
+    for (int g = 0; g < 50; ++g) {
+        groups.push_back({{"Form Type", g % 2 ? "1099-INT" : "W-2"}, {"Description", values(r, 1)[0]}});
+    }
+    c["pages"].push_back({{"label", "10"}, {"groups", groups}});
+    c["pages"].push_back({{"label", "11"}, {"groups", groups}});
+    const int w2 = r.between(1, 4);
+    for (int i = 0; i < w2; ++i) {
+        c["pages"].push_back(page("12", {{"Employer Name", values(r, 1)[0]}}));
+    }
+    c["pages"].push_back(page("13", {{"Payer Name", values(r, 1)[0]}}));
+    c["pages"].push_back(page("17b", {{"Broker Name", "Big Brokerage"}, {"Account Number", "00012345"}}));
+    c["pages"].push_back(page("28", {{"Entity Number", "1"}, {"Entity Description", values(r, 1)[0]}, {"Gross Receipts", "100"}}));
+    c["pages"].push_back({{"label", "38"}, {"landscape", true},
+                          {"groups", {{{"Entity Number", "1"}, {"EIN", "12-3456789"}, {"Name of Entity", values(r, 1)[0]}}}}});
+    c["pages"].push_back(page("59", {{"Mortgage Lender", values(r, 1)[0]}}));
+    c["cover_pages"] = pages - static_cast<int>(c["pages"].size());
+    return c;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 5) {
+        std::fprintf(stderr, "Usage: bench_make_corpus PACKAGE COUNT SEED OUT_FOLDER\n");
+        return 64;
+    }
+    const std::string package = argv[1];
+    const int count = std::atoi(argv[2]);
+    Random r(std::strtoull(argv[3], nullptr, 10));
+    const std::filesystem::path out = argv[4];
+    std::filesystem::create_directories(out);
+    const std::filesystem::path mappings = std::filesystem::path(PELLINOR_SOURCE_DIR) / "mappings";
+    const std::string mapping_package = package.starts_with("cch") ? "cch" : package;
+    const pellinor::MappingFile mapping = pellinor::MappingFile::load(
+        mappings / (mapping_package + ".json"), mapping_package == "lacerte" ? "form_id" : "form_label");
+    for (int i = 0; i < count; ++i) {
+        const int pages = r.between(20, 80);
+        const std::string number = std::to_string(10000 + i);
+        Client client;
+        std::string file;
+        if (package == "drake") {
+            client = drake_client(r, pages);
+            file = "2024_ORG_" + number + "_DRK_IND_Client_" + number + ".pdf";
+        } else if (package == "cch-axcess") {
+            client = cch_client(r, pages);
+            file = "2024 X" + number + " Organizer.pdf";
+        } else if (package == "cch-prosystem") {
+            client = cch_client(r, pages);
+            file = "24_" + number + "_Organizer.pdf";
+        } else if (package == "lacerte") {
+            client = lacerte_client(r, pages);
+            file = "Org-" + number + "-Client.pdf";
+        } else if (package == "ultratax") {
+            client = ultratax_client(r, pages, i);
+            file = number + " Client 2024.pdf";
+        } else {
+            std::fprintf(stderr, "unknown package %s\n", package.c_str());
+            return 64;
+        }
+        client["name"] = "Client " + number;
+        pellinor::builder::write_pdf(pellinor::builder::organizer(mapping_package, mapping, client), out / file);
+    }
+    return 0;
+}
