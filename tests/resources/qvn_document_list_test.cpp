@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_dir.h"
+#include "support/unwritable.h"
 #include "support/xlsx_parts.h"
 #include "workbook/replacing_file.h"
 #include "workbook/xlsx_reader.h"
@@ -233,6 +234,91 @@ TEST(DocumentList, FailedWritesKeepTheEarlierFileAndLeaveNoTemporaryFile) {
 
     EXPECT_THAT([&] { list.organizer_data_to_excel((dir / "missing-folder" / "out").string(), DataTable(), false, "csv"); },
                 ::testing::ThrowsMessage<WriteError>(HasSubstr("missing-folder/out.csv: No such file or directory")));
+}
+
+}  // namespace
+}  // namespace pellinor
+
+namespace pellinor {
+namespace {
+
+// A zip of the given parts (name, content), written with libzip.
+void write_zip(const std::filesystem::path& path, const std::vector<std::pair<std::string, std::string>>& parts) {
+    int error = 0;
+    zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(zip, nullptr);
+    for (const auto& [name, content] : parts) {
+        zip_source_t* source = zip_source_buffer(zip, content.data(), content.size(), 0);
+        zip_file_add(zip, name.c_str(), source, ZIP_FL_OVERWRITE);
+    }
+    ASSERT_EQ(zip_close(zip), 0);
+}
+
+TEST(DocumentList, ExtraSheetsThatCannotBeReadEndTheWriteClearly) {
+    testing::TempDir dir;
+    document_list list;
+    list.add_row(rows({{"1", "a", "W-2: X"}}));
+    ASSERT_FALSE(list.organizer_data_to_excel((dir / "out").string()));
+    const std::string before = testing::read_file(dir / "out.xlsx");
+
+    testing::write_file(dir / "text.xlsx", "Name,Phone\nAnn,555\n");
+    testing::write_file(dir / "old.xls", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0'));
+    write_zip(dir / "parts.xlsx", {{"[Content_Types].xml", "<Types/>"}});
+    write_zip(dir / "broken.xlsx", {{"xl/workbook.xml", "<workbook><sheets><sheet name=\"A\" r:id=\"rId1\""}});
+    {
+        // A sheet that inflates to 300 MB from a few hundred kilobytes.
+        const std::string zeros(std::size_t{300} << 20, '0');
+        write_zip(dir / "bomb.xlsx", {{"xl/workbook.xml",
+                                       "<workbook><sheets><sheet name=\"A\" r:id=\"rId1\"/></sheets></workbook>"},
+                                      {"xl/_rels/workbook.xml.rels",
+                                       "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/>"
+                                       "</Relationships>"},
+                                      {"xl/worksheets/sheet1.xml", zeros}});
+    }
+    struct Case {
+        std::string file;
+        std::string reason;
+    };
+    for (const Case& c : std::vector<Case>{{"text.xlsx", "it is not an xlsx workbook"},
+                                           {"old.xls", "older .xls workbooks cannot be read"},
+                                           {"parts.xlsx", "the part xl/workbook.xml is missing"},
+                                           {"broken.xlsx", "is not valid XML"},
+                                           {"bomb.xlsx", "the part xl/worksheets/sheet1.xml is larger than 256 MiB"},
+                                           {"missing.xlsx", "missing.xlsx"}}) {
+        EXPECT_THAT([&] {
+            list.organizer_data_to_excel((dir / "out").string(), DataTable(), false, "xlsx", (dir / c.file).string());
+        },
+                    ::testing::ThrowsMessage<WorkbookReadError>(
+                        ::testing::AllOf(HasSubstr((dir / c.file).string()), HasSubstr(c.reason))))
+            << c.file;
+    }
+    EXPECT_EQ(testing::read_file(dir / "out.xlsx"), before);
+    EXPECT_THAT(files_in(dir.path()), ElementsAre("bomb.xlsx", "broken.xlsx", "old.xls", "out.xlsx", "parts.xlsx",
+                                                  "text.xlsx"));
+}
+
+TEST(DocumentList, AnUnwritableFolderOrOutputKeepsWhatWasThere) {
+    testing::TempDir dir;
+    document_list list;
+    list.add_row(rows({{"1", "a", "W-2: X"}}));
+    ASSERT_FALSE(list.organizer_data_to_excel((dir / "out").string()));
+    const std::string before = testing::read_file(dir / "out.xlsx");
+    {
+        testing::Unwritable locked(dir / "out.xlsx");
+        if (!locked.ok()) {
+            GTEST_SKIP() << "no way to make a file unwritable here";
+        }
+        EXPECT_EQ(list.organizer_data_to_excel((dir / "out").string()), std::string(document_list::file_in_use_answer));
+    }
+    {
+        testing::Unwritable locked(dir.path());
+        EXPECT_THAT([&] { list.organizer_data_to_excel((dir / "new").string(), DataTable(), false, "csv"); },
+                    ::testing::ThrowsMessage<WriteError>(HasSubstr((dir / "new.csv").string())));
+        EXPECT_THAT([&] { list.organizer_data_to_excel((dir / "out").string()); },
+                    ::testing::ThrowsMessage<WriteError>(HasSubstr((dir / "out.xlsx").string())));
+    }
+    EXPECT_EQ(testing::read_file(dir / "out.xlsx"), before);
+    EXPECT_THAT(files_in(dir.path()), ElementsAre("out.xlsx"));
 }
 
 }  // namespace

@@ -297,7 +297,12 @@ std::string pdf_bytes(const DocumentSpec& spec) {
     }
     QPDFWriter writer(pdf);
     writer.setOutputMemory();
-    writer.setDeterministicID(true);
+    if (spec.user_password) {
+        writer.setR6EncryptionParameters(spec.user_password->c_str(), "owner", true, true, true, true, true, true,
+                                         qpdf_r3p_full, true);
+    } else {
+        writer.setDeterministicID(true);
+    }
     writer.setObjectStreamMode(qpdf_o_disable);
     writer.setStreamDataMode(spec.compress ? qpdf_s_compress : qpdf_s_uncompress);
     writer.write();

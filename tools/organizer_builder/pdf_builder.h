@@ -51,6 +51,9 @@ struct DocumentSpec {
     std::vector<PageSpec> pages = {};
     std::vector<FieldSpec> fields = {};
     bool compress = true;
+    // Encrypts the document (AES-256) so that it opens only with this
+    // password; its bytes then differ from run to run.
+    std::optional<std::string> user_password = std::nullopt;
 };
 
 // The PDF's bytes. Throws std::runtime_error on a spec it cannot write
