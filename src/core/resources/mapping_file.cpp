@@ -179,9 +179,14 @@ MappingFile MappingFile::load(const std::filesystem::path& path, std::string_vie
     }
     std::ostringstream content;
     content << in.rdbuf();
+    return parse(content.str(), path.string(), label_member);
+}
+
+MappingFile MappingFile::parse(std::string_view text, const std::string& file_name, std::string_view label_member) {
+    const MappingPlace file_place{file_name, ""};
     Json root;
     try {
-        root = Json::parse(content.str());
+        root = Json::parse(text);
     } catch (const Json::parse_error& e) {
         // nlohmann's text starts with "[json.exception.parse_error.101] "; keep what follows.
         std::string what = e.what();
@@ -192,7 +197,7 @@ MappingFile MappingFile::load(const std::filesystem::path& path, std::string_vie
         fail_mapping(file_place, "", "the file must hold one JSON object, not " + type_name(root));
     }
     MappingFile file;
-    file.path_ = path.string();
+    file.path_ = file_name;
     for (const auto& [key, value] : root.items()) {
         file.forms_.push_back(read_form(file.path_, key, value, label_member));
     }

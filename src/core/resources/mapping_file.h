@@ -68,6 +68,8 @@ public:
     // an object, or a member of the wrong type (a box with text numbers,
     // `fields` that is not a list ...).
     static MappingFile load(const std::filesystem::path& path, std::string_view label_member);
+    // The same from the file's text; `file` names it in messages.
+    static MappingFile parse(std::string_view text, const std::string& file, std::string_view label_member);
 
     const std::string& path() const { return path_; }
     const std::vector<MappingForm>& forms() const { return forms_; }

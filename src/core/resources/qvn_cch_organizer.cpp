@@ -48,7 +48,9 @@ cch_organizer::cch_organizer(StatusLine* parent, std::string pdf_file, std::stri
     open_pdf();
     load_mapping(mapping_file_name, label_member);
     select_labels(select_pages_from_checkbox_list);
-    set_identity(product);
+    const Identity identity = identity_from_file_name(pdf_file_, product);
+    client_number_ = identity.client_number;
+    year_ = identity.year;
 
     dispatch_ = {{"3", writer(this, &cch_organizer::write_info_to_table)},
                  {"3A", writer(this, &cch_organizer::write_wages_to_table)},
@@ -71,27 +73,28 @@ cch_organizer::cch_organizer(StatusLine* parent, std::string pdf_file, std::stri
                  {"20A", writer(this, &cch_organizer::write_tax_payments)}};
 }
 
-void cch_organizer::set_identity(const std::string& product) {
-    const std::string& name = file_name_without_extension_;
+cch_organizer::Identity cch_organizer::identity_from_file_name(const std::string& pdf_file,
+                                                              const std::string& product) {
+    const std::string name = text::without_extension(pdf_file);
     if (product == "Axcess") {
         const std::vector<std::string> pieces = text::split(name, " ");
         if (pieces.size() < 2) {
-            throw std::invalid_argument("The file name '" + pdf_file_ +
+            throw std::invalid_argument("The file name '" + pdf_file +
                                         "' has no space; CCH Axcess organizers are named like "
                                         "'2024 X1001 Organizer.pdf'");
         }
-        client_number_ = pieces[1].empty() ? "" : pieces[1].substr(1);
-        year_ = pieces[0].substr(0, 4);
-    } else if (product == "Pro System") {
+        return {pieces[1].empty() ? "" : pieces[1].substr(1), pieces[0].substr(0, 4)};
+    }
+    if (product == "Pro System") {
         const std::vector<std::string> pieces = text::split(name, "_");
         if (pieces.size() < 2) {
-            throw std::invalid_argument("The file name '" + pdf_file_ +
+            throw std::invalid_argument("The file name '" + pdf_file +
                                         "' has no '_'; CCH ProSystem fx organizers are named like "
                                         "'24_1001_Organizer.pdf'");
         }
-        client_number_ = pieces[1];
-        year_ = "20" + pieces[0].substr(0, 2);
+        return {pieces[1], "20" + pieces[0].substr(0, 2)};
     }
+    return {};
 }
 
 std::vector<std::string> cch_organizer::extract_keys_mappings_list() {

@@ -26,6 +26,18 @@ public:
 
     static std::vector<std::string> extract_keys_mappings_list();
 
+    // The client number and year a file name gives for a product (both
+    // absent for another product). "Axcess": pieces at single spaces, the
+    // number is the second piece without its first character, the year the
+    // first four characters of the first; "Pro System": pieces at "_", the
+    // second piece, and "20" and the first two characters of the first.
+    // Throws std::invalid_argument when the name has no second piece.
+    struct Identity {
+        std::optional<std::string> client_number;
+        std::optional<std::string> year;
+    };
+    static Identity identity_from_file_name(const std::string& pdf_file, const std::string& product);
+
     Classification search_page_for_form_type(const PageRecord& page_info) override;
     // The field's name when its type is "ConditionalPresence" and its box
     // holds text, the box text for other types, absent for an empty box.
@@ -91,7 +103,6 @@ private:
                      DataTable& table, const std::function<bool(const std::string&)>& is_source);
     void write_schedule(const std::string& form_id, const std::string& form_name, const PageRecord& page,
                         DataTable& table, const std::string& name_text);
-    void set_identity(const std::string& product);
 
     std::map<std::string, Writer, std::less<>> dispatch_;
 };

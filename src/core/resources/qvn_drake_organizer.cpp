@@ -47,8 +47,7 @@ DrakeOrganizer::DrakeOrganizer(StatusLine* parent, std::string pdf_file, std::st
     for (const MappingForm& form : form_mapping_.forms()) {
         form_list_.push_back(text::replace_all(*form.label, "S_", "C_"));
     }
-    const std::vector<std::string> pieces = text::split(pdf_file_, "_");
-    client_name_ = pieces.size() > 5 ? text::join({pieces.begin() + 5, pieces.end()}, " ") : "";
+    client_name_ = client_name_from_file_name(pdf_file_);
     open_pdf();
     form_fields_data_ = FormFields::read(organizer_file_path_ + pdf_file_);
 
@@ -65,6 +64,11 @@ DrakeOrganizer::DrakeOrganizer(StatusLine* parent, std::string pdf_file, std::st
 
 std::vector<std::string> DrakeOrganizer::extract_keys_mappings_list() {
     return pellinor::extract_keys_mappings_list(MappingFile::load(mapping_path(mapping_file_name), label_member));
+}
+
+std::string DrakeOrganizer::client_name_from_file_name(const std::string& pdf_file) {
+    const std::vector<std::string> pieces = text::split(pdf_file, "_");
+    return pieces.size() > 5 ? text::join({pieces.begin() + 5, pieces.end()}, " ") : "";
 }
 
 Classification DrakeOrganizer::search_page_for_form_type(const PageRecord& page_info) {

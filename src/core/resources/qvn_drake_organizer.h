@@ -38,6 +38,11 @@ public:
     // The items checklist of mappings/drake.json. Throws MappingError.
     static std::vector<std::string> extract_keys_mappings_list();
 
+    // The client name of a file name: its pieces between "_" from the sixth
+    // on, joined by spaces (the extension stays: "P1_P2_P3_P4_P5_Jane_Doe.pdf"
+    // gives "Jane Doe.pdf"); "" when there are fewer than six.
+    static std::string client_name_from_file_name(const std::string& pdf_file);
+
     Classification search_page_for_form_type(const PageRecord& page_info) override;
     FieldValue check_if_form_field_has_value(const std::string& form_name, const MappingField& field);
 

@@ -25,12 +25,7 @@ lacerte_organizer::lacerte_organizer(StatusLine* parent, std::string pdf_file, s
     : OrganizerBase(parent, std::move(pdf_file), std::move(organizer_file_path), named_logger(logger_name)) {
     load_mapping(mapping_file_name, label_member);
     select_labels(select_pages_from_checkbox_list);
-    const std::vector<std::string> pieces = text::split(file_name_without_extension_, "-");
-    if (pieces.size() < 2) {
-        throw std::invalid_argument("The file name '" + pdf_file_ +
-                                    "' has no '-'; Lacerte organizers are named like 'Org-1001-Smith.pdf'");
-    }
-    client_number_ = pieces[1];
+    client_number_ = client_number_from_file_name(pdf_file_);
     open_pdf();
     set_year_of_organizer();
 
@@ -52,6 +47,15 @@ lacerte_organizer::lacerte_organizer(StatusLine* parent, std::string pdf_file, s
 
 std::vector<std::string> lacerte_organizer::extract_keys_mappings_list() {
     return pellinor::extract_keys_mappings_list(MappingFile::load(mapping_path(mapping_file_name), label_member));
+}
+
+std::string lacerte_organizer::client_number_from_file_name(const std::string& pdf_file) {
+    const std::vector<std::string> pieces = text::split(text::without_extension(pdf_file), "-");
+    if (pieces.size() < 2) {
+        throw std::invalid_argument("The file name '" + pdf_file +
+                                    "' has no '-'; Lacerte organizers are named like 'Org-1001-Smith.pdf'");
+    }
+    return pieces[1];
 }
 
 void lacerte_organizer::set_year_of_organizer() {

@@ -27,6 +27,11 @@ public:
 
     static std::vector<std::string> extract_keys_mappings_list();
 
+    // The second piece of the file name, without its extension, split at
+    // "-" ("Org-1001-Smith.pdf" gives "1001"). Throws std::invalid_argument
+    // when the name has no "-".
+    static std::string client_number_from_file_name(const std::string& pdf_file);
+
     // The reader reads no year: the year is the empty text, which no year
     // gate skips.
     void set_year_of_organizer();

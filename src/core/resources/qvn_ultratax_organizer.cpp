@@ -71,7 +71,11 @@ std::vector<std::string> ultratax_organizer::extract_keys_mappings_list() {
 }
 
 std::pair<std::string, std::string> ultratax_organizer::get_client_number_and_year_from_form_fields_data() const {
-    for (const FormFields::Field& field : form_fields_data_.in_form_order()) {
+    return identity_from_field_names(form_fields_data_);
+}
+
+std::pair<std::string, std::string> ultratax_organizer::identity_from_field_names(const FormFields& fields) {
+    for (const FormFields::Field& field : fields.in_form_order()) {
         if (text::contains(field.name, "CSIEORG") && text::contains(field.name, "_")) {
             const std::vector<std::string> pieces = text::split(field.name, "_");
             return {pieces[0].size() > 7 ? pieces[0].substr(7) : "", pieces[1]};

@@ -37,8 +37,11 @@ public:
     static std::vector<std::string> extract_keys_mappings_list();
 
     // (year, client number) from the first form-field name that contains
-    // "CSIEORG" and a "_".
+    // "CSIEORG" and a "_": the first piece (at "_") without its first seven
+    // characters, and the second piece. Throws std::runtime_error "Client
+    // number and year not found in form fields data" when none does.
     std::pair<std::string, std::string> get_client_number_and_year_from_form_fields_data() const;
+    static std::pair<std::string, std::string> identity_from_field_names(const FormFields& fields);
     std::string get_client_name();
     std::string build_form_field_name(const std::string& form, const MappingField& field) const;
     FieldValue check_if_form_field_has_value(const std::string& form_found, const MappingField& field,
