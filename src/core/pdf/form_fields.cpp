@@ -1,5 +1,8 @@
 #include "pdf/form_fields.h"
 
+// This file keeps to C++17: with clang, QPDF 11's headers do not compile as
+// C++20 (see src/core/CMakeLists.txt).
+
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -119,7 +122,7 @@ FormFields FormFields::read(const std::filesystem::path& path) {
                     static const std::set<std::string, std::less<>> structural{
                         "/T", "/Kids", "/Parent", "/P", "/AP", "/MK", "/DR", "/AA", "/A", "/BS", "/Border"};
                     std::string shown;
-                    if (!structural.contains(key) && render(value, shown)) {
+                    if (structural.count(key) == 0 && render(value, shown)) {
                         field.entries.emplace_back(key, std::move(shown));
                     }
                 }
@@ -150,7 +153,7 @@ std::vector<const FormFields::Field*> FormFields::with_prefix(std::string_view p
     auto first = std::lower_bound(sorted_.begin(), sorted_.end(), prefix,
                                   [&](std::size_t i, std::string_view p) { return fields_[i].name < p; });
     std::vector<const Field*> out;
-    for (auto it = first; it != sorted_.end() && fields_[*it].name.starts_with(prefix); ++it) {
+    for (auto it = first; it != sorted_.end() && fields_[*it].name.compare(0, prefix.size(), prefix) == 0; ++it) {
         out.push_back(&fields_[*it]);
     }
     return out;
