@@ -1,10 +1,12 @@
 // Draws the program's artwork into a folder: the logo
-// "QVN-Logo-V2-transparency.png" (1200 by 428, shown at 600 by 214) and the
-// window icon "QVN-windows-icon-16x16.ico", both on a transparent
+// "QVN-Logo-V2-transparency.png" (1200 by 428, shown at 600 by 214), the
+// window icon "QVN-windows-icon-16x16.ico" and the desktop icons
+// "icons/quorvane-pellinor-{16,48,256}.png", all on a transparent
 // background.
 //
 //   QT_QPA_PLATFORM=offscreen pellinor-draw-assets assets/
 #include <QApplication>
+#include <QDir>
 #include <QFont>
 #include <QImage>
 #include <QImageWriter>
@@ -55,12 +57,12 @@ QImage logo() {
     return image;
 }
 
-QImage icon() {
-    QImage image(16, 16, QImage::Format_ARGB32);
+QImage icon(int size) {
+    QImage image(size, size, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    draw_mark(p, QRectF(0, 0, 16, 16));
+    draw_mark(p, QRectF(0, 0, size, size));
     return image;
 }
 
@@ -78,9 +80,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     QImageWriter writer(folder + "/QVN-windows-icon-16x16.ico", "ico");
-    if (!writer.write(icon())) {
+    if (!writer.write(icon(16))) {
         std::fprintf(stderr, "cannot write the icon: %s\n", writer.errorString().toLocal8Bit().constData());
         return 1;
+    }
+    QDir(folder).mkpath("icons");
+    for (int size : {16, 48, 256}) {
+        if (!icon(size).save(folder + QString("/icons/quorvane-pellinor-%1.png").arg(size), "PNG")) {
+            std::fprintf(stderr, "cannot write the %d pixel icon\n", size);
+            return 1;
+        }
     }
     return 0;
 }

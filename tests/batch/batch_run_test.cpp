@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <mutex>
 
 #include "support/fake_panel.h"
 #include "support/temp_dir.h"
@@ -25,10 +26,20 @@ struct FileScript {
     bool fails = false;
 };
 
+// The calls the readers of a run make; files are read on several threads.
+struct CallLog {
+    void add(std::string call) {
+        std::lock_guard lock(mutex);
+        calls.push_back(std::move(call));
+    }
+    std::mutex mutex;
+    std::vector<std::string> calls;
+};
+
 // A reader that records the calls the batch run makes.
 class RecordingReader : public OrganizerReader {
 public:
-    RecordingReader(std::vector<std::string>& calls, std::string file, FileScript script, std::string first_column)
+    RecordingReader(CallLog& calls, std::string file, FileScript script, std::string first_column)
         : calls_(calls), file_(std::move(file)), script_(std::move(script)), first_column_(std::move(first_column)) {}
 
     const std::optional<std::string>& year() const override { return script_.year; }
@@ -54,8 +65,8 @@ public:
     void close_files() override { record("close"); }
 
 private:
-    void record(const std::string& op) { calls_.push_back(file_ + ":" + op); }
-    std::vector<std::string>& calls_;
+    void record(const std::string& op) { calls_.add(file_ + ":" + op); }
+    CallLog& calls_;
     std::string file_;
     FileScript script_;
     std::string first_column_;
@@ -80,7 +91,7 @@ protected:
     RunOutcome run(const std::string& package) {
         settings.update([&](RunSettingsValues& v) { v.package = package; });
         BatchRun batch(settings, panel, [&](const ReaderRequest& r) -> std::unique_ptr<OrganizerReader> {
-            calls.push_back(r.pdf_file + ":build" + (r.product.empty() ? "" : "(" + r.product + ")"));
+            calls.add(r.pdf_file + ":build" + (r.product.empty() ? "" : "(" + r.product + ")"));
             const FileScript& script = scripts.at(r.pdf_file);
             if (script.fails) {
                 throw std::runtime_error("Client number and year not found in form fields data");
@@ -98,7 +109,7 @@ protected:
 
     std::vector<std::string> calls_of(const std::string& file) const {
         std::vector<std::string> out;
-        for (const std::string& c : calls) {
+        for (const std::string& c : calls.calls) {
             if (c.starts_with(file + ":")) {
                 out.push_back(c.substr(file.size() + 1));
             }
@@ -110,7 +121,7 @@ protected:
     RunSettings settings;
     FakePanel panel;
     std::map<std::string, FileScript> scripts;
-    std::vector<std::string> calls;
+    CallLog calls;
     int clock_reads = 0;
 };
 
@@ -130,28 +141,28 @@ TEST_F(BatchRunTest, EachPackageCallsItsReaderInItsOwnOrder) {
     add_files({{"a.pdf", {.year = "2024", .lines = {"W-2: A"}}}});
     run("Drake");
     EXPECT_THAT(calls_of("a.pdf"), ElementsAre("build", "process", "remove_empty", "duplicates", "compose(00)"));
-    calls.clear();
+    calls.calls.clear();
     run("CCH Axcess Tax");
     EXPECT_THAT(calls_of("a.pdf"), ElementsAre("build(Axcess)", "process", "remove_empty", "schedule_columns",
                                                "duplicates", "compose(00)"));
-    calls.clear();
+    calls.calls.clear();
     settings.update([](RunSettingsValues& v) {
         v.output_format = layout_one_line_per_organizer;
         v.suppress_doc_label = true;
     });
     run("CCH ProSystem fx Tax");
     EXPECT_EQ(calls_of("a.pdf")[0], "build(Pro System)");
-    calls.clear();
+    calls.calls.clear();
     run("Lacerte");
     EXPECT_THAT(calls_of("a.pdf"), ElementsAre("build", "process", "duplicates", "remove_empty(Prior Year)",
                                                "schedule_columns", "compose(11,2025)", "print"));
-    calls.clear();
+    calls.calls.clear();
     run("Ultratax");
     EXPECT_THAT(calls_of("a.pdf"), ElementsAre("build", "process", "sch_columns", "duplicates", "print",
                                                "compose(11)", "close"));
-    calls.clear();
+    calls.calls.clear();
     run("GoSystem Tax RS (In Development)");
-    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(calls.calls.empty());
 }
 
 TEST_F(BatchRunTest, YearGateComparesTextsAndCchReadsThePagesFirst) {
@@ -165,7 +176,7 @@ TEST_F(BatchRunTest, YearGateComparesTextsAndCchReadsThePagesFirst) {
     for (const char* kept : {"y2024.pdf", "y2025.pdf", "yempty.pdf", "y202.pdf"}) {
         EXPECT_EQ(calls_of(kept).size(), 6u) << kept;
     }
-    calls.clear();
+    calls.calls.clear();
     run("Ultratax");
     EXPECT_THAT(calls_of("y2026.pdf"), ElementsAre("build"));  // before the pages
     EXPECT_EQ(calls_of("y202.pdf").size(), 7u);

@@ -29,7 +29,7 @@ TEST(ParallelRun, OutputDoesNotDependOnTheNumberOfWorkers) {
             for (const char* type : {"csv", "xlsx"}) {
                 const auto r = testing::batch(folder, {"--package", package, "--no-timestamp", "--jobs", jobs,
                                                        "--type", type, "--name", "out " + jobs});
-                EXPECT_EQ(r.exit_code, 2) << folder_name;
+                EXPECT_EQ(r.exit_code, 2) << folder_name << r.err;
                 messages[run] += r.out.substr(r.out.find("Data exported"));
             }
             outputs[run] = testing::read_file(folder / ("out " + jobs + ".csv"));

@@ -5,11 +5,13 @@
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFLogger.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <set>
 
 #include "pdf/pdf_text_document.h"
@@ -83,6 +85,10 @@ FormFields::FormFields(std::vector<Field> fields) {
 }
 
 FormFields FormFields::read(const std::filesystem::path& path) {
+    // QPDF makes its default logger on first use without a lock; making it
+    // once here orders that before every reading thread's use.
+    static std::once_flag logger_made;
+    std::call_once(logger_made, [] { QPDFLogger::defaultLogger(); });
     std::vector<Field> fields;
     try {
         // From memory: QPDF reading a file seeks for every token it reads,

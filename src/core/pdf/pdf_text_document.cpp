@@ -32,6 +32,12 @@ void initialise_poppler() {
         globalParams = std::make_unique<GlobalParams>();
         globalParams->setErrQuiet(true);
         setErrorCallback(ignore_poppler_message);
+        // The first GfxState creates poppler's shared sRGB colour profile
+        // without a lock; made here, before documents are read on several
+        // threads, it is only read afterwards.
+        const PDFRectangle box(0, 0, 1, 1);
+        const GfxState first(72, 72, &box, 0, true);
+        (void)first;
     });
 }
 
