@@ -97,6 +97,15 @@ void add_entries(std::vector<DocumentEntry>& entries, const DataTable& table, st
     }
 }
 
+void drop_rows_without_value(std::initializer_list<std::pair<DataTable*, const char*>> tables) {
+    for (const auto& [table, column] : tables) {
+        table->drop_absent({column});
+    }
+    for (const auto& [table, column] : tables) {
+        table->keep_non_blank(column);
+    }
+}
+
 OrganizerBase::OrganizerBase(StatusLine* parent, std::string pdf_file, std::string organizer_file_path,
                              spdlog::logger& log)
     : parent_(parent),
@@ -156,23 +165,23 @@ void OrganizerBase::process_page_from_organizer(int page_num) {
     writer->second(label, found.form_name, page);
 }
 
-void OrganizerBase::dump_begin() {
+void OrganizerBase::dump_state(
+    std::initializer_list<std::pair<const char*, const std::optional<std::string>*>> values,
+    std::initializer_list<Dumped> tables) {
+    if (!log_.should_log(spdlog::level::debug)) {
+        return;
+    }
     log_.debug("Outputing data in self");
     log_.debug("{}", std::string(45, '+'));
-}
-
-void OrganizerBase::dump_value(std::string_view name, const std::optional<std::string>& value) {
-    log_.debug("{} = {}", name, shown(value));
-}
-
-void OrganizerBase::dump_table(std::string_view name, const DataTable& table) {
-    if (log_.should_log(spdlog::level::debug)) {
-        log_.debug("{}", name);
-        log_.debug("{}", table.to_text());
+    for (const auto& [name, value] : values) {
+        log_.debug("{} = {}", name, shown(*value));
     }
+    for (const Dumped& t : tables) {
+        log_.debug("{}", t.name);
+        log_.debug("{}", t.table->to_text());
+    }
+    log_.debug("{}", std::string(45, '+'));
 }
-
-void OrganizerBase::dump_end() { log_.debug("{}", std::string(45, '+')); }
 
 DataTable OrganizerBase::compose_rows(const std::vector<Cell>& identity, const std::vector<std::string>& lines,
                                       bool single_row, std::string_view first_column) const {

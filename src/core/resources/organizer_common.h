@@ -85,6 +85,10 @@ std::string apply_label_rule(const std::string& text, bool suppress_doc_label);
 // row ("" for an absent cell): format_row(t, 0, "{Type}| {Source Name}").
 std::string format_row(const DataTable& table, std::size_t row, std::string_view pattern);
 
+// For each (table, value column): drops the rows whose value is absent,
+// then (after all tables) the rows whose value is blank text.
+void drop_rows_without_value(std::initializer_list<std::pair<DataTable*, const char*>> tables);
+
 // A document line on its way out: the label of the page it came from (CCH,
 // Lacerte), and its text.
 struct DocumentEntry {
@@ -156,11 +160,15 @@ protected:
                               const PageRecord& page) { (self->*method)(label, name.value_or(""), page); };
     }
 
-    // The debug dump frame and one line per value and table.
-    void dump_begin();
-    void dump_value(std::string_view name, const std::optional<std::string>& value);
-    void dump_table(std::string_view name, const DataTable& table);
-    void dump_end();
+    // The debug dump, at debug level: "Outputing data in self", a line of 45
+    // "+", one "{name} = {value}" line per value ("None" when absent), the
+    // name and the text of each table, and the "+" line again.
+    struct Dumped {
+        const char* name;
+        const DataTable* table;
+    };
+    void dump_state(std::initializer_list<std::pair<const char*, const std::optional<std::string>*>> values,
+                    std::initializer_list<Dumped> tables);
 
     // Composition's last step: one row of identity cells per document line,
     // or one row with all lines joined by "\n" when `single_row` is on

@@ -301,20 +301,14 @@ void cch_organizer::remove_rows_with_empty_values(const std::vector<std::string>
     for (DataTable* t : {&dataframe_schedule_e, &dataframe_schedule_c, &dataframe_schedule_f}) {
         t->drop_absent({"Prior Year"});
     }
-    const std::pair<DataTable*, const char*> valued[] = {{&dataframe_wages_pension_gambling, "Source Name"},
-                                                         {&dataframe_interest_dividends, "Source Name"},
-                                                         {&dataframe_k1, "Name of Entity"},
-                                                         {&dataframe_brokerage_statement, "Source Name"},
-                                                         {&dataframe_deductions, "Source Name"},
-                                                         {&dataframe_tax_payments, "Name"},
-                                                         {&dataframe_misc_income, "Source Name"},
-                                                         {&dataframe_misc_items, "Source Name"}};
-    for (const auto& [table, column] : valued) {
-        table->drop_absent({column});
-    }
-    for (const auto& [table, column] : valued) {
-        table->keep_non_blank(column);
-    }
+    drop_rows_without_value({{&dataframe_wages_pension_gambling, "Source Name"},
+                             {&dataframe_interest_dividends, "Source Name"},
+                             {&dataframe_k1, "Name of Entity"},
+                             {&dataframe_brokerage_statement, "Source Name"},
+                             {&dataframe_deductions, "Source Name"},
+                             {&dataframe_tax_payments, "Name"},
+                             {&dataframe_misc_income, "Source Name"},
+                             {&dataframe_misc_items, "Source Name"}});
 }
 
 void cch_organizer::remove_schedule_columns() {
@@ -352,31 +346,23 @@ DataTable cch_organizer::roll_up_data(const DataTable& table, const std::string&
 }
 
 void cch_organizer::print_all_data_in_self() {
-    if (!log_.should_log(spdlog::level::debug)) {
-        return;
-    }
-    dump_begin();
-    dump_value("file_name_without_extension", file_name_without_extension_);
-    dump_value("client_number", client_number_);
-    dump_value("client_name", client_name_);
-    dump_value("year", year_);
-    const std::pair<const char*, const DataTable*> tables[] = {
-        {"dataframe_form_info", &dataframe_form_info},
-        {"dataframe_schedule_e", &dataframe_schedule_e},
-        {"dataframe_k1", &dataframe_k1},
-        {"dataframe_schedule_c", &dataframe_schedule_c},
-        {"dataframe_schedule_f", &dataframe_schedule_f},
-        {"dataframe_wages_pension_gambling", &dataframe_wages_pension_gambling},
-        {"dataframe_interest_dividends", &dataframe_interest_dividends},
-        {"dataframe_brokerage_statement", &dataframe_brokerage_statement},
-        {"dataframe_deductions", &dataframe_deductions},
-        {"dataframe_misc_items", &dataframe_misc_items},
-        {"dataframe_tax_payments", &dataframe_tax_payments},
-        {"dataframe_misc_income", &dataframe_misc_income}};
-    for (const auto& [name, table] : tables) {
-        dump_table(name, *table);
-    }
-    dump_end();
+    const std::optional<std::string> file_name = file_name_without_extension_;
+    dump_state({{"file_name_without_extension", &file_name},
+                {"client_number", &client_number_},
+                {"client_name", &client_name_},
+                {"year", &year_}},
+               {{"dataframe_form_info", &dataframe_form_info},
+                {"dataframe_schedule_e", &dataframe_schedule_e},
+                {"dataframe_k1", &dataframe_k1},
+                {"dataframe_schedule_c", &dataframe_schedule_c},
+                {"dataframe_schedule_f", &dataframe_schedule_f},
+                {"dataframe_wages_pension_gambling", &dataframe_wages_pension_gambling},
+                {"dataframe_interest_dividends", &dataframe_interest_dividends},
+                {"dataframe_brokerage_statement", &dataframe_brokerage_statement},
+                {"dataframe_deductions", &dataframe_deductions},
+                {"dataframe_misc_items", &dataframe_misc_items},
+                {"dataframe_tax_payments", &dataframe_tax_payments},
+                {"dataframe_misc_income", &dataframe_misc_income}});
 }
 
 DataTable cch_organizer::create_export_dataframe(bool single_row, bool suppress_doc_label,

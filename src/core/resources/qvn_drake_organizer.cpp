@@ -208,18 +208,15 @@ void DrakeOrganizer::write_schedule_f_data_to_table(const std::string&, const st
 }
 
 void DrakeOrganizer::print_all_data_in_self() {
-    dump_begin();
-    dump_value("file_name_without_extension", file_name_without_extension_);
-    dump_value("client_name", client_name_);
-    dump_value("year", year_);
-    dump_table("dataframe_form_info", dataframe_form_info);
-    dump_table("dataframe_schedule_e", dataframe_schedule_e);
-    dump_table("dataframe_k1", dataframe_k1);
-    dump_table("dataframe_schedule_c", dataframe_schedule_c);
-    dump_table("dataframe_schedule_f", dataframe_schedule_f);
-    dump_table("dataframe_w2", dataframe_w2);
-    dump_table("dataframe_interest_dividends", dataframe_interest_dividends);
-    dump_end();
+    const std::optional<std::string> file_name = file_name_without_extension_;
+    dump_state({{"file_name_without_extension", &file_name}, {"client_name", &client_name_}, {"year", &year_}},
+               {{"dataframe_form_info", &dataframe_form_info},
+                {"dataframe_schedule_e", &dataframe_schedule_e},
+                {"dataframe_k1", &dataframe_k1},
+                {"dataframe_schedule_c", &dataframe_schedule_c},
+                {"dataframe_schedule_f", &dataframe_schedule_f},
+                {"dataframe_w2", &dataframe_w2},
+                {"dataframe_interest_dividends", &dataframe_interest_dividends}});
 }
 
 void DrakeOrganizer::remove_rows_with_empty_values(const std::vector<std::string>&) {
@@ -227,17 +224,11 @@ void DrakeOrganizer::remove_rows_with_empty_values(const std::vector<std::string
     for (DataTable* t : {&dataframe_schedule_e, &dataframe_schedule_c, &dataframe_schedule_f}) {
         t->drop_absent({"Prior Year"});
     }
-    const std::pair<DataTable*, const char*> valued[] = {{&dataframe_w2, "Source Name"},
-                                                         {&dataframe_interest_dividends, "Source Name"},
-                                                         {&dataframe_deductions, "Source Name"},
-                                                         {&dataframe_form_info, "Prior Year"},
-                                                         {&dataframe_k1, "Name of Entity"}};
-    for (const auto& [table, column] : valued) {
-        table->drop_absent({column});
-    }
-    for (const auto& [table, column] : valued) {
-        table->keep_non_blank(column);
-    }
+    drop_rows_without_value({{&dataframe_w2, "Source Name"},
+                             {&dataframe_interest_dividends, "Source Name"},
+                             {&dataframe_deductions, "Source Name"},
+                             {&dataframe_form_info, "Prior Year"},
+                             {&dataframe_k1, "Name of Entity"}});
 }
 
 void DrakeOrganizer::remove_duplicates() {

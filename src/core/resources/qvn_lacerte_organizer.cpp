@@ -228,12 +228,8 @@ void lacerte_organizer::remove_rows_with_empty_values(const std::vector<std::str
     for (DataTable* t : {&dataframe_schedule_e, &dataframe_schedule_c, &dataframe_schedule_f}) {
         t->drop_absent({"Prior Year"});
     }
-    for (DataTable* t : {&dataframe_wages_pension_gambling, &dataframe_interest_dividends}) {
-        t->drop_absent({"Source Name"});
-    }
-    for (DataTable* t : {&dataframe_wages_pension_gambling, &dataframe_interest_dividends}) {
-        t->keep_non_blank("Source Name");
-    }
+    drop_rows_without_value({{&dataframe_wages_pension_gambling, "Source Name"},
+                             {&dataframe_interest_dividends, "Source Name"}});
     dataframe_k1.keep_non_blank("Name of Entity");
 }
 
@@ -284,29 +280,21 @@ DataTable lacerte_organizer::create_export_dataframe(bool single_row, bool suppr
 }
 
 void lacerte_organizer::print_all_data_in_self() {
-    if (!log_.should_log(spdlog::level::debug)) {
-        return;
-    }
-    dump_begin();
-    dump_value("file_name_without_extension", file_name_without_extension_);
-    dump_value("client_number", client_number_);
-    dump_value("client_name", client_name_);
-    dump_value("year", year_);
-    const std::pair<const char*, const DataTable*> tables[] = {
-        {"dataframe_form_info", &dataframe_form_info},
-        {"dataframe_wages_pension_gambling", &dataframe_wages_pension_gambling},
-        {"dataframe_interest_dividends", &dataframe_interest_dividends},
-        {"dataframe_misc_income", &dataframe_misc_income},
-        {"dataframe_k1", &dataframe_k1},
-        {"dataframe_schedule_c", &dataframe_schedule_c},
-        {"dataframe_schedule_e", &dataframe_schedule_e},
-        {"dataframe_schedule_f", &dataframe_schedule_f},
-        {"dataframe_itemized_deductions", &dataframe_itemized_deductions},
-        {"dataframe_direct_deposits", &dataframe_direct_deposits}};
-    for (const auto& [name, table] : tables) {
-        dump_table(name, *table);
-    }
-    dump_end();
+    const std::optional<std::string> file_name = file_name_without_extension_;
+    dump_state({{"file_name_without_extension", &file_name},
+                {"client_number", &client_number_},
+                {"client_name", &client_name_},
+                {"year", &year_}},
+               {{"dataframe_form_info", &dataframe_form_info},
+                {"dataframe_wages_pension_gambling", &dataframe_wages_pension_gambling},
+                {"dataframe_interest_dividends", &dataframe_interest_dividends},
+                {"dataframe_misc_income", &dataframe_misc_income},
+                {"dataframe_k1", &dataframe_k1},
+                {"dataframe_schedule_c", &dataframe_schedule_c},
+                {"dataframe_schedule_e", &dataframe_schedule_e},
+                {"dataframe_schedule_f", &dataframe_schedule_f},
+                {"dataframe_itemized_deductions", &dataframe_itemized_deductions},
+                {"dataframe_direct_deposits", &dataframe_direct_deposits}});
 }
 
 }  // namespace pellinor

@@ -350,27 +350,20 @@ void ultratax_organizer::write_broker_data_to_table(const std::string& form_foun
 }
 
 void ultratax_organizer::print_all_data_in_self() {
-    dump_begin();
-    dump_value("file_name_without_extension", file_name_without_extension_);
-    dump_value("client_name", client_name_);
-    dump_value("year", year_);
-    const std::pair<const char*, const DataTable*> tables[] = {
-        {"dataframe_form_info", &dataframe_form_info},
-        {"dataframe_rent", &dataframe_rent},
-        {"dataframe_k1", &dataframe_k1},
-        {"dataframe_schedule_c", &dataframe_schedule_c},
-        {"dataframe_schedule_f", &dataframe_schedule_f},
-        {"dataframe_w2", &dataframe_w2},
-        {"dataframe_interest_dividends", &dataframe_interest_dividends},
-        {"dataframe_schedule_a", &dataframe_schedule_a},
-        {"dataframe_education", &dataframe_education},
-        {"dataframe_dependent_care", &dataframe_dependent_care},
-        {"dataframe_income_summary", &dataframe_income_summary},
-        {"dataframe_interest_dividends_summary", &dataframe_interest_dividends_summary}};
-    for (const auto& [name, table] : tables) {
-        dump_table(name, *table);
-    }
-    dump_end();
+    const std::optional<std::string> file_name = file_name_without_extension_;
+    dump_state({{"file_name_without_extension", &file_name}, {"client_name", &client_name_}, {"year", &year_}},
+               {{"dataframe_form_info", &dataframe_form_info},
+                {"dataframe_rent", &dataframe_rent},
+                {"dataframe_k1", &dataframe_k1},
+                {"dataframe_schedule_c", &dataframe_schedule_c},
+                {"dataframe_schedule_f", &dataframe_schedule_f},
+                {"dataframe_w2", &dataframe_w2},
+                {"dataframe_interest_dividends", &dataframe_interest_dividends},
+                {"dataframe_schedule_a", &dataframe_schedule_a},
+                {"dataframe_education", &dataframe_education},
+                {"dataframe_dependent_care", &dataframe_dependent_care},
+                {"dataframe_income_summary", &dataframe_income_summary},
+                {"dataframe_interest_dividends_summary", &dataframe_interest_dividends_summary}});
 }
 
 void ultratax_organizer::removed_sch_columns() {
