@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/table_texts.h"
+
 #include "resources/qvn_cch_organizer.h"
 #include "support/fake_panel.h"
 #include "support/log_capture.h"
@@ -8,6 +10,9 @@
 
 namespace pellinor {
 namespace {
+
+using testing::documents;
+using testing::texts;
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -69,13 +74,6 @@ protected:
     testing::FakePanel panel;
 };
 
-std::vector<std::string> texts(const DataTable& t, const std::string& column) {
-    std::vector<std::string> out;
-    for (const Cell& c : t.column_values(column)) {
-        out.push_back(c.is_absent() ? "<absent>" : c.text());
-    }
-    return out;
-}
 
 TEST_F(CchTest, IdentityFromTheFileNameByProduct) {
     struct Case {

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/table_texts.h"
+
 #include "resources/qvn_ultratax_organizer.h"
 #include "support/fake_panel.h"
 #include "support/log_capture.h"
@@ -8,6 +10,9 @@
 
 namespace pellinor {
 namespace {
+
+using testing::documents;
+using testing::texts;
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -98,13 +103,6 @@ protected:
     testing::FakePanel panel;
 };
 
-std::vector<std::string> documents(const DataTable& rows) {
-    std::vector<std::string> out;
-    for (const Cell& c : rows.column_values("Documents")) {
-        out.push_back(c.to_string());
-    }
-    return out;
-}
 
 TEST_F(UltraTaxTest, IdentityFromTheFirstQualifyingFieldName) {
     ultratax_organizer r = reader({}, {builder::FieldSpec{.name = "Print"}, dv("CSIEORG2024", "x"),

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/table_texts.h"
+
 namespace pellinor {
 namespace {
+
+using testing::documents;
+using testing::texts;
 
 DataTable table(std::vector<std::string> columns, std::vector<DataTable::Row> rows) {
     DataTable t(std::move(columns));
@@ -13,13 +18,6 @@ DataTable table(std::vector<std::string> columns, std::vector<DataTable::Row> ro
     return t;
 }
 
-std::vector<std::string> texts(const DataTable& t, const std::string& column) {
-    std::vector<std::string> out;
-    for (const Cell& c : t.column_values(column)) {
-        out.push_back(c.is_absent() ? "<absent>" : c.to_string());
-    }
-    return out;
-}
 
 TEST(DataTable, AbsentIsNotTheEmptyText) {
     DataTable t = table({"Type", "Source Name"},

@@ -5,10 +5,9 @@
 
 namespace pellinor {
 
-// One character as drawn on a page: its text (one glyph, which may hold
-// several code points, as a ligature does) and its box in points from the
-// page's top-left corner, y growing downwards.
-struct Glyph {
+// Text with its box in points from the page's top-left corner, y growing
+// downwards.
+struct TextBox {
     std::string text;
     double x0 = 0;
     double x1 = 0;
@@ -16,15 +15,13 @@ struct Glyph {
     double bottom = 0;
 };
 
+// One character as drawn on a page (one glyph, which may hold several code
+// points, as a ligature does).
+using Glyph = TextBox;
+
 // A word: characters of one text line, each no more than 3 points right of
 // the one before, without blanks; its box is the hull of its characters.
-struct Word {
-    std::string text;
-    double x0 = 0;
-    double x1 = 0;
-    double top = 0;
-    double bottom = 0;
-};
+using Word = TextBox;
 
 // What the text extractor gives of one page.
 struct PageText {
