@@ -22,8 +22,8 @@ using testing::TempDir;
 TEST(PageText, WordsSplitAtBlanksAndGapsWiderThanThreePoints) {
     auto g = [](std::string t, double x0, double x1, double top = 100) { return Glyph{t, x0, x1, top, top + 10}; };
     PageText page;
-    build_words({g("b", 16, 20), g("a", 10, 13), g(" ", 20, 23), g("c", 23, 27), g("d", 30, 34), g("e", 37.1, 40),
-                 g("x", 10, 14, 102.5), g("y", 10, 14, 106)},
+    build_words({{g("b", 16, 20), g("a", 10, 13), g(" ", 20, 23), g("c", 23, 27), g("d", 30, 34),
+                  g("e", 37.1, 40), g("x", 10, 14, 102.5), g("y", 10, 14, 106)}},
                 page);
     // Tops 100 and 102.5 are one line (within 3), 106 another.
     std::vector<std::string> words;
@@ -36,14 +36,42 @@ TEST(PageText, WordsSplitAtBlanksAndGapsWiderThanThreePoints) {
     EXPECT_EQ(page.words[0].bottom, 112.5);
 }
 
-// Round trip: words come back where the builder put them.
+// Where the builder puts the words of `item`, reading along its turn.
+std::vector<Word> placed_words(const TextItem& item) {
+    const double length = builder::text_width(item.text, item.size, item.font);
+    std::vector<Word> placed;
+    double start = 0;
+    for (const std::string& piece : text::split(item.text, " ")) {
+        const double end = start + builder::text_width(piece, item.size, item.font);
+        switch (item.turn) {
+            case 90:
+                placed.push_back({piece, item.x0, item.x0 + item.size, item.top + start, item.top + end});
+                break;
+            case 270:
+                placed.push_back({piece, item.x0, item.x0 + item.size, item.top + length - end,
+                                  item.top + length - start});
+                break;
+            default:
+                placed.push_back({piece, item.x0 + start, item.x0 + end, item.top, item.top + item.size});
+        }
+        start += builder::text_width(piece + " ", item.size, item.font);
+    }
+    return placed;
+}
+
+// Round trip: words come back where the builder put them, upright or
+// turned, on pages of every rotation.
 TEST(PdfTextDocument, WordsComeBackWhereTheBuilderPutThem) {
     TempDir dir;
     DocumentSpec spec;
     for (int rotation : {0, 90, 180, 270}) {
         PageSpec page;
         page.rotation = rotation;
-        page.texts = {{"Prior Year", 72, 100, 10}, {"W-2 ABC Corp", 300.25, 512.5, 8}, {"Times text", 400, 40, 12, Font::times}};
+        page.texts = {{"Prior Year", 72, 100, 10},
+                      {"W-2 ABC Corp", 300.25, 512.5, 8},
+                      {"Times text", 400, 40, 12, Font::times},
+                      {"Side Note", 560, 200, 9, Font::helvetica, 90},
+                      {"Rising Words", 30, 300, 11, Font::times, 270}};
         spec.pages.push_back(page);
     }
     PageSpec landscape{792, 612, 0, {{"S_INC.LD", 700, 20, 9}}};
@@ -52,33 +80,33 @@ TEST(PdfTextDocument, WordsComeBackWhereTheBuilderPutThem) {
 
     PdfTextDocument pdf(dir / "round.pdf");
     ASSERT_EQ(pdf.page_count(), 5);
+    auto by_text = [](const Word& a, const Word& b) { return a.text < b.text; };
     for (int i = 0; i < 5; ++i) {
         const PageText page = pdf.page(i);
         const PageSpec& expected = spec.pages[static_cast<std::size_t>(i)];
         const bool turned = expected.rotation == 90 || expected.rotation == 270;
         EXPECT_EQ(page.rotation, expected.rotation);
         EXPECT_NEAR(page.width, turned ? expected.height : expected.width, 1e-9);
-        // Every word where the builder put it, in reading order.
         std::vector<Word> placed;
         for (const TextItem& item : expected.texts) {
-            double x = item.x0;
-            for (const std::string& piece : text::split(item.text, " ")) {
-                placed.push_back({piece, x, x + builder::text_width(piece, item.size, item.font), item.top,
-                                  item.top + item.size});
-                x += builder::text_width(piece + " ", item.size, item.font);
-            }
+            const std::vector<Word> words = placed_words(item);
+            placed.insert(placed.end(), words.begin(), words.end());
         }
-        std::stable_sort(placed.begin(), placed.end(), [](const Word& a, const Word& b) {
-            return a.top != b.top ? a.top < b.top : a.x0 < b.x0;
-        });
-        ASSERT_EQ(page.words.size(), placed.size()) << "page " << i;
+        std::vector<Word> got = page.words;
+        std::sort(placed.begin(), placed.end(), by_text);
+        std::sort(got.begin(), got.end(), by_text);
+        ASSERT_EQ(got.size(), placed.size()) << "page " << i;
         for (std::size_t w = 0; w < placed.size(); ++w) {
-            const Word& got = page.words[w];
-            EXPECT_EQ(got.text, placed[w].text);
-            EXPECT_NEAR(got.x0, placed[w].x0, 0.05) << got.text << " on page " << i;
-            EXPECT_NEAR(got.x1, placed[w].x1, 0.05) << got.text << " on page " << i;
-            EXPECT_NEAR(got.top, placed[w].top, 0.05) << got.text << " on page " << i;
-            EXPECT_NEAR(got.bottom, placed[w].bottom, 0.05) << got.text << " on page " << i;
+            EXPECT_EQ(got[w].text, placed[w].text);
+            EXPECT_NEAR(got[w].x0, placed[w].x0, 0.05) << got[w].text << " on page " << i;
+            EXPECT_NEAR(got[w].x1, placed[w].x1, 0.05) << got[w].text << " on page " << i;
+            EXPECT_NEAR(got[w].top, placed[w].top, 0.05) << got[w].text << " on page " << i;
+            EXPECT_NEAR(got[w].bottom, placed[w].bottom, 0.05) << got[w].text << " on page " << i;
+        }
+        if (i < 4) {
+            // Upright lines from the top, then the turned text in its reading order.
+            EXPECT_EQ(page.text, "Times text\nPrior Year\nW-2 ABC Corp\nSide Note\nRising Words")
+                << "page " << i;
         }
     }
 }
@@ -151,7 +179,8 @@ TEST(FormFields, FormOrderWithParentsAndDecodedValues) {
     for (const auto& f : fields.in_form_order()) {
         names.push_back(f.name);
     }
-    EXPECT_THAT(names, ElementsAre("S_TPINFO", "S_TPINFO.TP", "S_TPINFO.TP.Name", "S_TPINFO.TP.City", "Other", "Count"));
+    EXPECT_THAT(names, ElementsAre("S_TPINFO", "S_TPINFO.TP", "S_TPINFO.TP.Name", "S_TPINFO.TP.City", "Other",
+                                   "Count"));
     EXPECT_EQ(*fields.find("S_TPINFO.TP.Name")->entry("/V"), "Ann Lee");
     EXPECT_EQ(*fields.find("S_TPINFO.TP.City")->entry("/DV"), "Z\u00fcrich \u0141\u00f3d\u017a");
     EXPECT_EQ(fields.find("S_TPINFO.TP.City")->entry("/V"), nullptr);
@@ -166,7 +195,8 @@ TEST(FormFields, NoFormGivesNoFields) {
     builder::write_pdf({{PageSpec{}}, {}, true}, dir / "plain.pdf");
     EXPECT_TRUE(FormFields::read(dir / "plain.pdf").empty());
     testing::write_file(dir / "text.pdf", "not a pdf at all");
-    EXPECT_THAT([&] { FormFields::read(dir / "text.pdf"); }, ::testing::ThrowsMessage<PdfError>(HasSubstr("text.pdf")));
+    EXPECT_THAT([&] { FormFields::read(dir / "text.pdf"); },
+                ::testing::ThrowsMessage<PdfError>(HasSubstr("text.pdf")));
 }
 
 }  // namespace

@@ -133,15 +133,35 @@ struct Frame {
     }
 };
 
+// The start of a text item's baseline in the displayed frame, and its
+// baseline and up directions in user space. The glyph box spans from
+// descent x size to (1 + descent) x size along the up direction.
+void place_text(const Frame& frame, const TextItem& t, double& ux, double& uy, std::array<double, 4>& axes) {
+    const auto [bx, by, upx, upy] = frame.axes();
+    const double descent = font_descent(t.font);
+    switch (t.turn) {
+        case 90:
+            frame.to_user(t.x0 - descent * t.size, t.top, ux, uy);
+            axes = {-upx, -upy, bx, by};
+            break;
+        case 270:
+            frame.to_user(t.x0 + (1 + descent) * t.size, t.top + text_width(t.text, t.size, t.font), ux, uy);
+            axes = {upx, upy, -bx, -by};
+            break;
+        default:
+            frame.to_user(t.x0, t.top + (1 + descent) * t.size, ux, uy);
+            axes = {bx, by, upx, upy};
+    }
+}
+
 std::string page_content(const PageSpec& page) {
     const Frame frame{page.width, page.height, page.rotation};
-    const auto axes = frame.axes();
     std::string content;
     for (const TextItem& t : page.texts) {
-        // The glyph box's top lies (1 + descent) x size above the baseline.
         double ux = 0;
         double uy = 0;
-        frame.to_user(t.x0, t.top + (1 + font_descent(t.font)) * t.size, ux, uy);
+        std::array<double, 4> axes{};
+        place_text(frame, t, ux, uy, axes);
         content += "BT /" + std::string(t.font == Font::times ? "F2" : "F1") + " " + number(t.size) + " Tf ";
         for (double a : axes) {
             content += number(a) + " ";
@@ -176,7 +196,8 @@ void add_field(QPDF& pdf, const FieldSpec& f, const std::vector<QPDFObjectHandle
                const std::vector<PageSpec>& specs, QPDFObjectHandle fields, QPDFObjectHandle helv,
                std::map<std::string, QPDFObjectHandle>& nodes) {
     if (f.page < 0 || static_cast<std::size_t>(f.page) >= pages.size()) {
-        throw std::runtime_error("field " + f.name + " is on page " + std::to_string(f.page) + ", which is missing");
+        throw std::runtime_error("field " + f.name + " is on page " + std::to_string(f.page) +
+                                 ", which is missing");
     }
     // Parents first, shared between fields of the same prefix.
     QPDFObjectHandle parent;
@@ -184,7 +205,8 @@ void add_field(QPDF& pdf, const FieldSpec& f, const std::vector<QPDFObjectHandle
     std::size_t start = 0;
     while (true) {
         const std::size_t dot = f.name.find('.', start);
-        const std::string part = f.name.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        const std::string part =
+            f.name.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
         path += (path.empty() ? "" : ".") + part;
         const bool terminal = dot == std::string::npos;
         auto known = nodes.find(path);
@@ -232,7 +254,8 @@ void add_field(QPDF& pdf, const FieldSpec& f, const std::vector<QPDFObjectHandle
     field.replaceKey("/Type", QPDFObjectHandle::newName("/Annot"));
     field.replaceKey("/Subtype", QPDFObjectHandle::newName("/Widget"));
     field.replaceKey("/F", QPDFObjectHandle::newInteger(4));
-    field.replaceKey("/Rect", rectangle(std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)));
+    field.replaceKey("/Rect",
+                     rectangle(std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)));
     field.replaceKey("/P", pages[static_cast<std::size_t>(f.page)]);
     field.replaceKey("/DA", QPDFObjectHandle::newString("/Helv 9 Tf 0 g"));
     const std::string appearance =
@@ -253,7 +276,9 @@ void add_field(QPDF& pdf, const FieldSpec& f, const std::vector<QPDFObjectHandle
 
 }  // namespace
 
-double font_descent(Font font) { return font == Font::times ? -0.217 : -0.207; }
+double font_descent(Font font) {
+    return font == Font::times ? -0.217 : -0.207;
+}
 
 double text_width(const std::string& text, double size, Font font) {
     const auto& widths = font == Font::times ? times_widths : helvetica_widths;
@@ -298,8 +323,8 @@ std::string pdf_bytes(const DocumentSpec& spec) {
     QPDFWriter writer(pdf);
     writer.setOutputMemory();
     if (spec.user_password) {
-        writer.setR6EncryptionParameters(spec.user_password->c_str(), "owner", true, true, true, true, true, true,
-                                         qpdf_r3p_full, true);
+        writer.setR6EncryptionParameters(spec.user_password->c_str(), "owner", true, true, true, true, true,
+                                         true, qpdf_r3p_full, true);
     } else {
         writer.setDeterministicID(true);
     }

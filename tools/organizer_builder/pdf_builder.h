@@ -14,13 +14,16 @@ enum class Font { helvetica, times };
 
 // A run of text placed so that the extractor reports its box with this
 // left edge and top, in points from the displayed page's top-left corner
-// (rotation applied), upright in the displayed page.
+// (rotation applied). It stands upright in the displayed page unless
+// turned: 90 turns it a quarter clockwise (reading downwards), 270 a
+// quarter anticlockwise (reading upwards).
 struct TextItem {
     std::string text = {};  // UTF-8; characters outside Windows-1252 print as "?"
     double x0 = 0;
     double top = 0;
     double size = 10;
     Font font = Font::helvetica;
+    int turn = 0;
 };
 
 struct PageSpec {
@@ -39,7 +42,8 @@ struct FieldSpec {
     std::string name = {};
     std::optional<std::string> value = std::nullopt;  // /V, as a PDF text string (UTF-16 where needed)
     std::optional<std::string> default_value = std::nullopt;  // /DV
-    std::optional<std::string> raw_value = std::nullopt;  // /V as PDF syntax ("42", "/Yes", "[(a) (b)]"), instead of `value`
+    std::optional<std::string> raw_value =
+        std::nullopt;  // /V as PDF syntax ("42", "/Yes", "[(a) (b)]"), instead of `value`
     int page = 0;
     double x0 = 300;  // widget box, displayed frame of an unrotated page
     double top = 100;

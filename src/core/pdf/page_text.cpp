@@ -20,11 +20,8 @@ bool is_blank(const Glyph& g) {
     return text::strip(g.text).empty();
 }
 
-}  // namespace
-
-void build_words(std::vector<Glyph> glyphs, PageText& page) {
-    page.words.clear();
-    page.text.clear();
+// Groups upright glyphs into lines and words, appending them to `page`.
+void append_lines(const std::vector<Glyph>& glyphs, PageText& page) {
     // Sort positions, not glyphs: content streams mostly draw in reading
     // order already, and moving glyphs (with their texts) costs more than
     // checking.
@@ -39,7 +36,6 @@ void build_words(std::vector<Glyph> glyphs, PageText& page) {
     }
 
     std::size_t start = 0;
-    bool first_line = true;
     while (start < order.size()) {
         std::size_t end = start + 1;
         while (end < order.size() && glyphs[order[end]].top <= glyphs[order[end - 1]].top + line_tolerance) {
@@ -76,10 +72,9 @@ void build_words(std::vector<Glyph> glyphs, PageText& page) {
         }
 
         if (page.words.size() > line_first_word) {
-            if (!first_line) {
+            if (!page.text.empty()) {
                 page.text += '\n';
             }
-            first_line = false;
             for (std::size_t w = line_first_word; w < page.words.size(); ++w) {
                 if (w > line_first_word) {
                     page.text += ' ';
@@ -89,6 +84,41 @@ void build_words(std::vector<Glyph> glyphs, PageText& page) {
         }
         start = end;
     }
+}
+
+// A box turned a quarter about the origin, (x, y) to (y, -x), and back.
+// Turned text seen by its reader: for text reading downwards, `quarter_turn`
+// makes the reading direction x and the side its glyphs' tops face up; for
+// text reading upwards, `quarter_turn_back` does.
+TextBox quarter_turn(const TextBox& b) {
+    return {b.text, b.top, b.bottom, -b.x1, -b.x0};
+}
+TextBox quarter_turn_back(const TextBox& b) {
+    return {b.text, -b.bottom, -b.top, b.x0, b.x1};
+}
+
+// Groups glyphs of text turned a quarter as their reader sees them (`turn`
+// and its inverse `back`), appending the words in the page's frame.
+void append_turned_lines(std::vector<Glyph>& glyphs, TextBox (*turn)(const TextBox&),
+                         TextBox (*back)(const TextBox&), PageText& page) {
+    for (Glyph& g : glyphs) {
+        g = turn(g);
+    }
+    const std::size_t first = page.words.size();
+    append_lines(glyphs, page);
+    for (std::size_t i = first; i < page.words.size(); ++i) {
+        page.words[i] = back(page.words[i]);
+    }
+}
+
+}  // namespace
+
+void build_words(PageGlyphs glyphs, PageText& page) {
+    page.words.clear();
+    page.text.clear();
+    append_lines(glyphs.across, page);
+    append_turned_lines(glyphs.down, quarter_turn, quarter_turn_back, page);
+    append_turned_lines(glyphs.up, quarter_turn_back, quarter_turn, page);
 }
 
 }  // namespace pellinor

@@ -25,21 +25,34 @@ using Word = TextBox;
 
 // What the text extractor gives of one page.
 struct PageText {
-    double width = 0;   // as displayed, rotation applied
+    double width = 0;  // as displayed, rotation applied
     double height = 0;
-    int rotation = 0;   // as the PDF states it, normalised to 0, 90, 180 or 270
-    std::string text;   // text lines separated by "\n"; "" when the page has none
-    std::vector<Word> words;  // line by line from the top, each line from the left
+    int rotation = 0;  // as the PDF states it, normalised to 0, 90, 180 or 270
+    std::string text;  // text lines separated by "\n"; "" when the page has none
+    // Upright text line by line from the top, each line from the left; then
+    // text turned a quarter clockwise, column by column from the right, and
+    // text turned a quarter anticlockwise, column by column from the left.
+    std::vector<Word> words;
 };
 
-// Groups glyphs into text lines and words:
+// A page's glyphs by the way their text runs on the displayed page.
+struct PageGlyphs {
+    std::vector<Glyph> across;  // left to right, and all that is not turned a quarter
+    std::vector<Glyph> down;    // turned a quarter clockwise: top to bottom
+    std::vector<Glyph> up;      // turned a quarter anticlockwise: bottom to top
+};
+
+// Groups glyphs into text lines and words, each direction on its own and
+// seen as its reader sees it (for text turned a quarter, a text line is a
+// column, "above" is the side its glyphs' tops face and "right" is the way
+// it reads):
 //  - glyphs are ordered by top (stable) and a new text line starts where a
 //    top is more than 3 points below the previous glyph's top;
 //  - a line's glyphs are ordered by x0 (stable); a word ends at a blank
 //    glyph (which belongs to no word) and before a glyph whose x0 is more
 //    than 3 points right of the previous glyph's x1.
 // Fills `page.words` and `page.text` (a line's words joined by one space,
-// lines by "\n").
-void build_words(std::vector<Glyph> glyphs, PageText& page);
+// lines by "\n"), in the order `PageText::words` gives.
+void build_words(PageGlyphs glyphs, PageText& page);
 
 }  // namespace pellinor

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -115,12 +116,19 @@ public:
         for (int i = 0; i < uLen; ++i) {
             append_utf8(g.text, u[i]);
         }
-        glyphs.push_back(std::move(g));
+        // The baseline's direction (m11, m12) on the displayed page, y down.
+        if (std::abs(m12) <= std::abs(m11)) {
+            glyphs.across.push_back(std::move(g));
+        } else if (m12 > 0) {
+            glyphs.down.push_back(std::move(g));
+        } else {
+            glyphs.up.push_back(std::move(g));
+        }
     }
 
     double width = 0;
     double height = 0;
-    std::vector<Glyph> glyphs;
+    PageGlyphs glyphs;
 };
 
 bool skip_annotation(Annot*, void*) { return false; }
