@@ -111,6 +111,60 @@ TEST(PdfTextDocument, WordsComeBackWhereTheBuilderPutThem) {
     }
 }
 
+// Glyph boxes take the descent each font declares (the standard metrics
+// for a standard name), and ligature glyphs read as their letters, whatever
+// kind of font dictionary prints them.
+TEST(PdfTextDocument, BoxesFollowEachFontsDeclaredDescentAndLigaturesReadAsLetters) {
+    struct Case {
+        Font font;
+        std::string text;
+        std::string letters;  // the words' texts as the extractor gives them
+    };
+    const std::vector<Case> cases{
+        {Font::helvetica, "Prior Year", "Prior Year"},
+        {Font::courier, "Wages 2024", "Wages 2024"},
+        {Font::arial_truetype, "ABC Corp", "ABC Corp"},
+        {Font::helvetica_truetype, "Standard Name", "Standard Name"},
+        {Font::zero_descent, "Zero Descent", "Zero Descent"},
+        {Font::positive_descent, "Sign Flipped", "Sign Flipped"},
+        {Font::tahoma_type0, "Identity H", "Identity H"},
+        {Font::ligature_names, "\uFB01led \uFB02at", "filed flat"},
+        {Font::ligature_code_points, "o\uFB03ce \uFB00 ba\uFB04e", "office ff baffle"},
+        {Font::ligature_letters, "\uFB01nal sta\uFB00", "final staff"},
+    };
+    for (int rotation : {0, 90}) {
+        DocumentSpec spec;
+        PageSpec page;
+        page.rotation = rotation;
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            page.texts.push_back({cases[i].text, 72, 40 + 45.0 * static_cast<double>(i), 11, cases[i].font});
+        }
+        spec.pages.push_back(page);
+        TempDir dir;
+        builder::write_pdf(spec, dir / "fonts.pdf");
+        const PageText got = PdfTextDocument(dir / "fonts.pdf").page(0);
+
+        std::vector<Word> placed;
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            std::vector<Word> words = placed_words(page.texts[i]);
+            const std::vector<std::string> letters = text::split(cases[i].letters, " ");
+            ASSERT_EQ(words.size(), letters.size());
+            for (std::size_t w = 0; w < words.size(); ++w) {
+                words[w].text = letters[w];
+            }
+            placed.insert(placed.end(), words.begin(), words.end());
+        }
+        ASSERT_EQ(got.words.size(), placed.size()) << "rotation " << rotation << ": " << got.text;
+        for (std::size_t w = 0; w < placed.size(); ++w) {
+            EXPECT_EQ(got.words[w].text, placed[w].text);
+            EXPECT_NEAR(got.words[w].x0, placed[w].x0, 0.05) << placed[w].text << ", rotation " << rotation;
+            EXPECT_NEAR(got.words[w].x1, placed[w].x1, 0.05) << placed[w].text << ", rotation " << rotation;
+            EXPECT_NEAR(got.words[w].top, placed[w].top, 0.05) << placed[w].text << ", rotation " << rotation;
+            EXPECT_NEAR(got.words[w].bottom, placed[w].bottom, 0.05) << placed[w].text << ", rotation " << rotation;
+        }
+    }
+}
+
 TEST(PdfTextDocument, FormValuesStayOutOfThePageText) {
     TempDir dir;
     DocumentSpec spec;

@@ -29,12 +29,8 @@ constexpr std::array<int, 95> times_widths{
     278, 333, 469, 500, 333, 444, 500, 444, 500, 444, 333, 500, 500, 278, 278, 500, 278, 778, 500, 500,
     500, 500, 333, 389, 278, 500, 500, 722, 500, 500, 444, 480, 200, 480, 541};
 
-// UTF-8 to Windows-1252 bytes; what the code page lacks becomes "?".
-std::string to_win_ansi(const std::string& utf8) {
-    static const std::map<char32_t, unsigned char> specials{
-        {0x20AC, 0x80}, {0x201A, 0x82}, {0x201E, 0x84}, {0x2026, 0x85}, {0x2018, 0x91}, {0x2019, 0x92},
-        {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95}, {0x2013, 0x96}, {0x2014, 0x97}, {0x2122, 0x99}};
-    std::string out;
+std::vector<char32_t> code_points(const std::string& utf8) {
+    std::vector<char32_t> out;
     for (std::size_t i = 0; i < utf8.size();) {
         const auto b = static_cast<unsigned char>(utf8[i]);
         char32_t cp = b;
@@ -53,15 +49,98 @@ std::string to_win_ansi(const std::string& utf8) {
             cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
         }
         i += len;
-        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
-            out += static_cast<char>(cp);
+        out.push_back(cp);
+    }
+    return out;
+}
+
+// The ligature glyphs of the ligature fonts: U+FB00 + i has code 128 + i.
+constexpr char32_t first_ligature = 0xFB00;
+constexpr unsigned char first_ligature_code = 128;
+constexpr std::array<int, 5> ligature_widths{560, 500, 500, 780, 780};
+constexpr std::array<const char*, 5> ligature_names{"ff", "fi", "fl", "ffi", "ffl"};
+
+enum class Widths { helvetica, times, courier };
+enum class Ligatures { none, names, code_points, letters };
+
+// What the builder writes for each Font.
+struct FontFace {
+    const char* base;       // /BaseFont
+    const char* subtype;    // "Type1", "TrueType" or "Type0"
+    Widths widths;
+    bool descriptor;        // writes a FontDescriptor (the descendant's for Type0)
+    int declared_descent;   // its /Descent
+    double descent;         // the extractor's convention for this font
+    Ligatures ligatures;
+};
+
+const FontFace& face(Font font) {
+    static const std::array<FontFace, 11> faces{{
+        {"Helvetica", "Type1", Widths::helvetica, false, 0, -0.207, Ligatures::none},
+        {"Times-Roman", "Type1", Widths::times, false, 0, -0.217, Ligatures::none},
+        {"Courier", "Type1", Widths::courier, false, 0, -0.194, Ligatures::none},
+        {"ArialMT", "TrueType", Widths::helvetica, true, -325, -0.325, Ligatures::none},
+        {"Helvetica", "TrueType", Widths::helvetica, true, -300, -0.207, Ligatures::none},
+        {"QVNAAA+Calibri", "TrueType", Widths::helvetica, true, 0, 0.0, Ligatures::none},
+        {"QVNAAB+Verdana", "TrueType", Widths::helvetica, true, 250, -0.25, Ligatures::none},
+        {"QVNAAC+Tahoma", "Type0", Widths::helvetica, true, -419, -0.419, Ligatures::none},
+        {"Helvetica", "Type1", Widths::helvetica, false, 0, -0.207, Ligatures::names},
+        {"Helvetica", "Type1", Widths::helvetica, false, 0, -0.207, Ligatures::code_points},
+        {"Helvetica", "Type1", Widths::helvetica, false, 0, -0.207, Ligatures::letters},
+    }};
+    return faces[static_cast<std::size_t>(font)];
+}
+
+bool is_type0(Font font) { return std::string_view(face(font).subtype) == "Type0"; }
+
+// The character codes that print `utf8` in `font` (one byte each, two for
+// Type0); what the font cannot print becomes "?".
+std::vector<unsigned> font_codes(const std::string& utf8, Font font) {
+    static const std::map<char32_t, unsigned char> specials{
+        {0x20AC, 0x80}, {0x201A, 0x82}, {0x201E, 0x84}, {0x2026, 0x85}, {0x2018, 0x91}, {0x2019, 0x92},
+        {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95}, {0x2013, 0x96}, {0x2014, 0x97}, {0x2122, 0x99}};
+    const bool ligatures = face(font).ligatures != Ligatures::none;
+    std::vector<unsigned> out;
+    for (char32_t cp : code_points(utf8)) {
+        if (is_type0(font)) {
+            out.push_back(cp >= 0x20 && cp <= 0x7E ? cp : '?');
+        } else if (ligatures && cp >= first_ligature && cp < first_ligature + ligature_names.size()) {
+            out.push_back(first_ligature_code + (cp - first_ligature));
+        } else if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+            out.push_back(cp);
         } else if (const auto s = specials.find(cp); s != specials.end()) {
-            out += static_cast<char>(s->second);
+            out.push_back(s->second);
         } else {
-            out += '?';
+            out.push_back('?');
         }
     }
     return out;
+}
+
+// UTF-8 to Windows-1252 bytes; what the code page lacks becomes "?".
+std::string to_win_ansi(const std::string& utf8) {
+    std::string out;
+    for (unsigned code : font_codes(utf8, Font::helvetica)) {
+        out += static_cast<char>(code);
+    }
+    return out;
+}
+
+// Advance width of a character code in 1/1000 em.
+int code_width(unsigned code, Font font) {
+    const FontFace& f = face(font);
+    if (f.ligatures != Ligatures::none && code >= first_ligature_code &&
+        code < first_ligature_code + ligature_widths.size()) {
+        return ligature_widths[code - first_ligature_code];
+    }
+    switch (f.widths) {
+        case Widths::courier:
+            return 600;
+        case Widths::times:
+            return code >= 32 && code <= 126 ? times_widths[code - 32] : 500;
+        default:
+            return code >= 32 && code <= 126 ? helvetica_widths[code - 32] : 556;
+    }
 }
 
 std::string pdf_literal(const std::string& bytes) {
@@ -154,6 +233,35 @@ void place_text(const Frame& frame, const TextItem& t, double& ux, double& uy, s
     }
 }
 
+// `value` in upper-case hexadecimal, `digits` wide.
+std::string hex(std::size_t value, int digits) {
+    static constexpr char symbols[] = "0123456789ABCDEF";
+    std::string out(static_cast<std::size_t>(digits), '0');
+    for (int i = digits - 1; i >= 0; --i, value >>= 4) {
+        out[static_cast<std::size_t>(i)] = symbols[value & 0xF];
+    }
+    return out;
+}
+
+std::string font_resource_name(Font font) { return "/F" + std::to_string(static_cast<int>(font) + 1); }
+
+// The string operand that prints `text` in `font`.
+std::string text_operand(const std::string& text, Font font) {
+    const std::vector<unsigned> codes = font_codes(text, font);
+    if (!is_type0(font)) {
+        std::string bytes;
+        for (unsigned code : codes) {
+            bytes += static_cast<char>(code);
+        }
+        return pdf_literal(bytes);
+    }
+    std::string operand = "<";
+    for (unsigned code : codes) {
+        operand += hex(code, 4);
+    }
+    return operand + ">";
+}
+
 std::string page_content(const PageSpec& page) {
     const Frame frame{page.width, page.height, page.rotation};
     std::string content;
@@ -162,11 +270,11 @@ std::string page_content(const PageSpec& page) {
         double uy = 0;
         std::array<double, 4> axes{};
         place_text(frame, t, ux, uy, axes);
-        content += "BT /" + std::string(t.font == Font::times ? "F2" : "F1") + " " + number(t.size) + " Tf ";
+        content += "BT " + font_resource_name(t.font) + " " + number(t.size) + " Tf ";
         for (double a : axes) {
             content += number(a) + " ";
         }
-        content += number(ux) + " " + number(uy) + " Tm " + pdf_literal(to_win_ansi(t.text)) + " Tj ET\n";
+        content += number(ux) + " " + number(uy) + " Tm " + text_operand(t.text, t.font) + " Tj ET\n";
     }
     return content;
 }
@@ -174,6 +282,92 @@ std::string page_content(const PageSpec& page) {
 QPDFObjectHandle make_font(QPDF& pdf, const char* base) {
     return pdf.makeIndirectObject(QPDFObjectHandle::parse(std::string("<< /Type /Font /Subtype /Type1 /BaseFont /") +
                                                           base + " /Encoding /WinAnsiEncoding >>"));
+}
+
+std::string widths_array(Font font, unsigned first, unsigned last) {
+    std::string out = "[";
+    for (unsigned code = first; code <= last; ++code) {
+        out += std::to_string(code_width(code, font)) + (code < last ? " " : "]");
+    }
+    return out;
+}
+
+std::string font_descriptor(const FontFace& f) {
+    return "<< /Type /FontDescriptor /FontName /" + std::string(f.base) +
+           " /Flags 32 /FontBBox [-500 -300 1500 1000] /ItalicAngle 0 /Ascent 905 /Descent " +
+           std::to_string(f.declared_descent) + " /CapHeight 716 /StemV 80 >>";
+}
+
+QPDFObjectHandle to_unicode_map(QPDF& pdf, const std::string& codespace, const std::string& ranges,
+                                const std::vector<std::string>& chars) {
+    std::string cmap =
+        "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+        "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+        "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n1 begincodespacerange\n" +
+        codespace + "\nendcodespacerange\n1 beginbfrange\n" + ranges + "\nendbfrange\n";
+    if (!chars.empty()) {
+        cmap += std::to_string(chars.size()) + " beginbfchar\n";
+        for (const std::string& c : chars) {
+            cmap += c + "\n";
+        }
+        cmap += "endbfchar\n";
+    }
+    cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+    return QPDFObjectHandle::newStream(&pdf, cmap);
+}
+
+// The ToUnicode entries of the ligature glyphs: code points or letters.
+std::vector<std::string> ligature_to_unicode(Ligatures ligatures) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < ligature_names.size(); ++i) {
+        std::string entry = "<" + hex(first_ligature_code + i, 2) + "> <";
+        if (ligatures == Ligatures::code_points) {
+            entry += hex(first_ligature + i, 4);
+        } else {
+            for (const char* c = ligature_names[i]; *c != 0; ++c) {
+                entry += hex(static_cast<unsigned char>(*c), 4);
+            }
+        }
+        out.push_back(entry + ">");
+    }
+    return out;
+}
+
+// The font dictionary of one of the fonts beyond the two standard ones
+// every page has.
+QPDFObjectHandle make_face(QPDF& pdf, Font font) {
+    const FontFace& f = face(font);
+    if (is_type0(font)) {
+        QPDFObjectHandle descendant = QPDFObjectHandle::parse(
+            "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + std::string(f.base) +
+            " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
+            font_descriptor(f) + " /DW 556 /W [32 " + widths_array(font, 32, 126) + "] /CIDToGIDMap /Identity >>");
+        QPDFObjectHandle type0 = QPDFObjectHandle::parse("<< /Type /Font /Subtype /Type0 /BaseFont /" +
+                                                         std::string(f.base) + " /Encoding /Identity-H >>");
+        type0.replaceKey("/DescendantFonts", QPDFObjectHandle::newArray({pdf.makeIndirectObject(descendant)}));
+        type0.replaceKey("/ToUnicode", to_unicode_map(pdf, "<0000> <FFFF>", "<0020> <007E> <0020>", {}));
+        return pdf.makeIndirectObject(type0);
+    }
+    std::string dict = "<< /Type /Font /Subtype /" + std::string(f.subtype) + " /BaseFont /" + f.base +
+                       " /FirstChar 32 /LastChar 255 /Widths " + widths_array(font, 32, 255);
+    if (f.descriptor) {
+        dict += " /FontDescriptor " + font_descriptor(f);
+    }
+    if (f.ligatures == Ligatures::none) {
+        dict += " /Encoding /WinAnsiEncoding >>";
+    } else {
+        dict += " /Encoding << /Type /Encoding /BaseEncoding /WinAnsiEncoding /Differences [128";
+        for (const char* name : ligature_names) {
+            dict += " /" + std::string(name);
+        }
+        dict += "] >> >>";
+    }
+    QPDFObjectHandle result = QPDFObjectHandle::parse(dict);
+    if (f.ligatures == Ligatures::code_points || f.ligatures == Ligatures::letters) {
+        result.replaceKey("/ToUnicode",
+                          to_unicode_map(pdf, "<00> <FF>", "<20> <7E> <0020>", ligature_to_unicode(f.ligatures)));
+    }
+    return pdf.makeIndirectObject(result);
 }
 
 // << /Font << /name font ... >> >>
@@ -276,17 +470,12 @@ void add_field(QPDF& pdf, const FieldSpec& f, const std::vector<QPDFObjectHandle
 
 }  // namespace
 
-double font_descent(Font font) {
-    return font == Font::times ? -0.217 : -0.207;
-}
+double font_descent(Font font) { return face(font).descent; }
 
 double text_width(const std::string& text, double size, Font font) {
-    const auto& widths = font == Font::times ? times_widths : helvetica_widths;
-    const int fallback = font == Font::times ? 500 : 556;
     double total = 0;
-    for (char c : to_win_ansi(text)) {
-        const auto u = static_cast<unsigned char>(c);
-        total += (u >= 32 && u <= 126) ? widths[u - 32] : fallback;
+    for (unsigned code : font_codes(text, font)) {
+        total += code_width(code, font);
     }
     return total * size / 1000.0;
 }
@@ -296,6 +485,20 @@ std::string pdf_bytes(const DocumentSpec& spec) {
     pdf.emptyPDF();
     QPDFObjectHandle helv = make_font(pdf, "Helvetica");
     QPDFObjectHandle times = make_font(pdf, "Times-Roman");
+    // Further fonts only where used, so that documents in the two standard
+    // fonts keep their bytes.
+    std::map<Font, QPDFObjectHandle> used{{Font::helvetica, helv}, {Font::times, times}};
+    for (const PageSpec& p : spec.pages) {
+        for (const TextItem& t : p.texts) {
+            if (used.find(t.font) == used.end()) {
+                used[t.font] = make_face(pdf, t.font);
+            }
+        }
+    }
+    QPDFObjectHandle page_fonts = QPDFObjectHandle::newDictionary();
+    for (const auto& [font, object] : used) {
+        page_fonts.replaceKey(font_resource_name(font), object);
+    }
     std::vector<QPDFObjectHandle> pages;
     for (const PageSpec& p : spec.pages) {
         QPDFObjectHandle page = QPDFObjectHandle::newDictionary();
@@ -304,7 +507,9 @@ std::string pdf_bytes(const DocumentSpec& spec) {
         if (p.rotation != 0) {
             page.replaceKey("/Rotate", QPDFObjectHandle::newInteger(p.rotation));
         }
-        page.replaceKey("/Resources", font_resources({{"/F1", helv}, {"/F2", times}}));
+        QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
+        resources.replaceKey("/Font", page_fonts.shallowCopy());
+        page.replaceKey("/Resources", resources);
         page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, page_content(p)));
         page = pdf.makeIndirectObject(page);
         pdf.addPage(page, false);

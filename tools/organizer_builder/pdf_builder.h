@@ -10,7 +10,22 @@
 // input always gives the same bytes.
 namespace pellinor::builder {
 
-enum class Font { helvetica, times };
+// The fonts the builder can write. Each stands for a kind of font
+// dictionary that producers write, so that the extractor can be tested on
+// it; none is embedded.
+enum class Font {
+    helvetica,  // standard Type1 font, no FontDescriptor
+    times,
+    courier,
+    arial_truetype,       // "ArialMT": TrueType with /Widths and a FontDescriptor, /Descent -325
+    helvetica_truetype,   // "Helvetica" as TrueType whose FontDescriptor says /Descent -300
+    zero_descent,         // "QVNAAA+Calibri": FontDescriptor with /Descent 0
+    positive_descent,     // "QVNAAB+Verdana": FontDescriptor with /Descent 250 (sign flipped)
+    tahoma_type0,         // Type0, Identity-H, descendant CIDFontType2 with /Descent -419, ToUnicode
+    ligature_names,       // Helvetica with /Differences naming /ff /fi /fl /ffi /ffl, no ToUnicode
+    ligature_code_points,  // the same with a ToUnicode map to U+FB00 ... U+FB04
+    ligature_letters,      // the same with a ToUnicode map to "ff", "fi", "fl", "ffi", "ffl"
+};
 
 // A run of text placed so that the extractor reports its box with this
 // left edge and top, in points from the displayed page's top-left corner
@@ -18,7 +33,10 @@ enum class Font { helvetica, times };
 // turned: 90 turns it a quarter clockwise (reading downwards), 270 a
 // quarter anticlockwise (reading upwards).
 struct TextItem {
-    std::string text = {};  // UTF-8; characters outside Windows-1252 print as "?"
+    // UTF-8; characters outside Windows-1252 print as "?" (outside ASCII in
+    // `tahoma_type0`); the ligature fonts print U+FB00 ... U+FB04 with their
+    // ligature glyphs.
+    std::string text = {};
     double x0 = 0;
     double top = 0;
     double size = 10;
@@ -67,12 +85,12 @@ std::string pdf_bytes(const DocumentSpec& spec);
 // Writes pdf_bytes(spec) to `path`.
 void write_pdf(const DocumentSpec& spec, const std::filesystem::path& path);
 
-// The advance width of `text` in points (Windows-1252 glyph widths of the
-// standard fonts).
+// The advance width of `text` in points, as the font's widths give it.
 double text_width(const std::string& text, double size, Font font = Font::helvetica);
 
-// The font's descent as a fraction of the size (negative), as extractors
-// use it to place the bottom of a glyph box.
+// The font's descent as a fraction of the size (at or below zero), as the
+// usual extractors place the bottom of a glyph box: the standard metrics
+// for a standard font name, else the FontDescriptor's /Descent / 1000.
 double font_descent(Font font);
 
 }  // namespace pellinor::builder

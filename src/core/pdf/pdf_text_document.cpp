@@ -17,7 +17,11 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <mutex>
+#include <optional>
+#include <string_view>
+#include <utility>
 
 #include "Error.h"
 
@@ -60,10 +64,113 @@ void append_utf8(std::string& out, Unicode u) {
     }
 }
 
+// A glyph's text as readers expect it: ligature code points (U+FB00 to
+// U+FB06) become their letters; everything else is kept as it comes.
+void append_glyph_text(std::string& out, const Unicode* u, int length) {
+    static constexpr std::array<std::string_view, 7> ligatures{"ff", "fi", "fl", "ffi", "ffl", "st", "st"};
+    for (int i = 0; i < length; ++i) {
+        if (u[i] >= 0xFB00 && u[i] <= 0xFB06) {
+            out += ligatures[u[i] - 0xFB00];
+        } else {
+            append_utf8(out, u[i]);
+        }
+    }
+}
+
+// The descender of the standard 14 fonts, by exact name.
+std::optional<double> standard_descent(std::string_view name) {
+    static const std::map<std::string_view, double> descents{
+        {"Helvetica", -0.207},      {"Helvetica-Bold", -0.207},    {"Helvetica-Oblique", -0.207},
+        {"Helvetica-BoldOblique", -0.207}, {"Times-Roman", -0.217}, {"Times-Bold", -0.217},
+        {"Times-Italic", -0.217},   {"Times-BoldItalic", -0.217},  {"Courier", -0.194},
+        {"Courier-Bold", -0.194},   {"Courier-Oblique", -0.194},   {"Courier-BoldOblique", -0.194},
+        {"Symbol", 0.0},            {"ZapfDingbats", 0.0}};
+    const auto found = descents.find(name);
+    return found == descents.end() ? std::nullopt : std::optional<double>(found->second);
+}
+
+// The /Descent of a font dictionary's FontDescriptor as a fraction of the
+// size, always at or below zero; 0 when the font declares none.
+double descriptor_descent(const Object& font) {
+    if (!font.isDict()) {
+        return 0;
+    }
+    const Object descriptor = font.dictLookup("FontDescriptor");
+    if (!descriptor.isDict()) {
+        return 0;
+    }
+    const Object descent = descriptor.dictLookup("Descent");
+    return descent.isNum() ? -std::abs(descent.getNum()) / 1000.0 : 0.0;
+}
+
+// The descent the font declares in its own dictionary, where poppler keeps
+// only a value it adjusted (substituted fonts take the substitute's, a
+// declared 0 is ignored). Nothing for Type 3 fonts and for fonts whose
+// dictionary is not an object of the file.
+std::optional<double> declared_descent(XRef* xref, const GfxFont& font) {
+    const Ref* id = font.getID();
+    // poppler gives fonts written inline a made-up reference beyond the
+    // largest generation number a file can hold.
+    if (font.getType() == fontType3 || id->num < 0 || id->gen > 65535) {
+        return std::nullopt;
+    }
+    const Object dict = xref->fetch(*id);
+    if (!dict.isDict()) {
+        return std::nullopt;
+    }
+    const Object subtype = dict.dictLookup("Subtype");
+    if (subtype.isName("Type3")) {
+        return std::nullopt;
+    }
+    if (subtype.isName("Type0")) {
+        const Object descendants = dict.dictLookup("DescendantFonts");
+        return descendants.isArray() && descendants.arrayGetLength() > 0
+                   ? descriptor_descent(descendants.arrayGet(0))
+                   : 0.0;
+    }
+    const Object base = dict.dictLookup("BaseFont");
+    if (base.isName()) {
+        if (const auto standard = standard_descent(base.getName())) {
+            return standard;
+        }
+    }
+    return descriptor_descent(dict);
+}
+
+// Each font's descent, looked up once per document.
+class FontDescents {
+public:
+    explicit FontDescents(XRef* xref) : xref_(xref) {}
+
+    double of(const std::shared_ptr<GfxFont>& font) {
+        if (font == last_font_) {  // text mostly comes in runs of one font
+            return last_descent_;
+        }
+        const Ref id = *font->getID();
+        auto known = by_font_.find({id.num, id.gen});
+        if (known == by_font_.end()) {
+            known = by_font_.emplace(std::pair{id.num, id.gen}, declared_descent(xref_, *font).value_or(font->getDescent()))
+                        .first;
+        }
+        // Holding the font keeps its address from passing to another font.
+        last_font_ = font;
+        last_descent_ = known->second;
+        return last_descent_;
+    }
+
+private:
+    XRef* xref_;
+    std::map<std::pair<int, int>, double> by_font_;
+    std::shared_ptr<GfxFont> last_font_;
+    double last_descent_ = 0;
+};
+
 // Collects every drawn character with its box, in the displayed frame
 // with the origin at the top left.
 class GlyphCollector : public OutputDev {
 public:
+    explicit GlyphCollector(FontDescents& descents) : descents_(descents) {}
+
     bool upsideDown() override { return true; }
     bool useDrawChar() override { return true; }
     bool interpretType3Chars() override { return false; }
@@ -98,7 +205,7 @@ public:
         double m21 = 0;
         double m22 = 0;
         state->getFontTransMat(&m11, &m12, &m21, &m22);
-        const double descent = state->getFont() ? state->getFont()->getDescent() : -0.2;
+        const double descent = state->getFont() ? descents_.of(state->getFont()) : -0.2;
 
         Glyph g;
         g.x0 = g.top = 1e300;
@@ -113,9 +220,7 @@ public:
                 g.bottom = std::max(g.bottom, py);
             }
         }
-        for (int i = 0; i < uLen; ++i) {
-            append_utf8(g.text, u[i]);
-        }
+        append_glyph_text(g.text, u, uLen);
         // The baseline's direction (m11, m12) on the displayed page, y down.
         if (std::abs(m12) <= std::abs(m11)) {
             glyphs.across.push_back(std::move(g));
@@ -129,6 +234,9 @@ public:
     double width = 0;
     double height = 0;
     PageGlyphs glyphs;
+
+private:
+    FontDescents& descents_;
 };
 
 bool skip_annotation(Annot*, void*) { return false; }
@@ -146,6 +254,7 @@ struct PdfTextDocument::Impl {
     // call for every small piece it reads. The document reads from here.
     std::vector<char> bytes;
     std::unique_ptr<PDFDoc> doc;
+    std::optional<FontDescents> descents;  // made once the document is open
 };
 
 PdfTextDocument::PdfTextDocument(const std::filesystem::path& path) : impl_(std::make_unique<Impl>()) {
@@ -175,6 +284,7 @@ PdfTextDocument::PdfTextDocument(const std::filesystem::path& path) : impl_(std:
                 throw PdfError(shown + " is damaged and cannot be read");
         }
     }
+    impl_->descents.emplace(impl_->doc->getXRef());
 }
 
 PdfTextDocument::~PdfTextDocument() = default;
@@ -189,7 +299,7 @@ PageText PdfTextDocument::page(int index) const {
         return page;
     }
     page.rotation = p->getRotate();
-    GlyphCollector collector;
+    GlyphCollector collector(*impl_->descents);
     impl_->doc->displayPage(&collector, number, 72, 72, 0, /*useMediaBox=*/true, /*crop=*/true,
                             /*printing=*/false, nullptr, nullptr, skip_annotation, nullptr);
     page.width = collector.width;
