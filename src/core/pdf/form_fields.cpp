@@ -1,4 +1,5 @@
 #include "pdf/form_fields.h"
+#include "support/paths.h"
 
 // This file keeps to C++17: with clang, QPDF 11's headers do not compile as
 // C++20 (see src/core/CMakeLists.txt).
@@ -95,7 +96,7 @@ FormFields FormFields::read(const std::filesystem::path& path) {
         // which costs more than parsing.
         std::ifstream in(path, std::ios::binary);
         if (!in) {
-            throw PdfError(path.string() + " cannot be opened");
+            throw PdfError(path_text(path) + " cannot be opened");
         }
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         QPDF pdf;
@@ -143,9 +144,9 @@ FormFields FormFields::read(const std::filesystem::path& path) {
             }
         }
     } catch (const QPDFExc& e) {
-        throw PdfError(path.string() + " cannot be read: " + e.getMessageDetail());
+        throw PdfError(path_text(path) + " cannot be read: " + e.getMessageDetail());
     } catch (const std::exception& e) {
-        throw PdfError(path.string() + " cannot be read: " + e.what());
+        throw PdfError(path_text(path) + " cannot be read: " + e.what());
     }
     return FormFields(std::move(fields));
 }

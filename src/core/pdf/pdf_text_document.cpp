@@ -1,6 +1,7 @@
 // The one file that talks to poppler's core API (not a stable interface:
 // keep every poppler include here).
 #include "pdf/pdf_text_document.h"
+#include "support/paths.h"
 
 #include <GfxFont.h>
 #include <GfxState.h>
@@ -24,6 +25,7 @@
 #include <utility>
 
 #include "Error.h"
+#include "support/text.h"
 
 namespace pellinor {
 
@@ -46,24 +48,6 @@ void initialise_poppler() {
     });
 }
 
-void append_utf8(std::string& out, Unicode u) {
-    if (u < 0x80) {
-        out += static_cast<char>(u);
-    } else if (u < 0x800) {
-        out += static_cast<char>(0xC0 | (u >> 6));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    } else if (u < 0x10000) {
-        out += static_cast<char>(0xE0 | (u >> 12));
-        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    } else if (u < 0x110000) {
-        out += static_cast<char>(0xF0 | (u >> 18));
-        out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    }
-}
-
 // A glyph's text as readers expect it: ligature code points (U+FB00 to
 // U+FB06) become their letters; everything else is kept as it comes.
 void append_glyph_text(std::string& out, const Unicode* u, int length) {
@@ -72,7 +56,7 @@ void append_glyph_text(std::string& out, const Unicode* u, int length) {
         if (u[i] >= 0xFB00 && u[i] <= 0xFB06) {
             out += ligatures[u[i] - 0xFB00];
         } else {
-            append_utf8(out, u[i]);
+            text::append_code_point(out, u[i]);
         }
     }
 }
@@ -259,7 +243,7 @@ struct PdfTextDocument::Impl {
 
 PdfTextDocument::PdfTextDocument(const std::filesystem::path& path) : impl_(std::make_unique<Impl>()) {
     initialise_poppler();
-    const std::string shown = path.string();
+    const std::string shown = path_text(path);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
         throw PdfError(shown + (std::filesystem::exists(path, ec) ? " is not a file" : " does not exist"));

@@ -1,4 +1,5 @@
 #include "resources/mapping_file.h"
+#include "support/paths.h"
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -172,14 +173,14 @@ const std::string& MappingField::section() const { return required_member(sectio
 const BBox& MappingField::bbox() const { return required_member(box, place, "Label"); }
 
 MappingFile MappingFile::load(const std::filesystem::path& path, std::string_view label_member) {
-    const MappingPlace file_place{path.string(), ""};
+    const MappingPlace file_place{path_text(path), ""};
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         fail_mapping(file_place, "", std::filesystem::exists(path) ? "the file cannot be read" : "the file does not exist");
     }
     std::ostringstream content;
     content << in.rdbuf();
-    return parse(content.str(), path.string(), label_member);
+    return parse(content.str(), path_text(path), label_member);
 }
 
 MappingFile MappingFile::parse(std::string_view text, const std::string& file_name, std::string_view label_member) {

@@ -7,6 +7,7 @@
 #include "resources/qvn_document_list.h"
 #include "support/installation.h"
 #include "support/logging.h"
+#include "support/paths.h"
 #include "support/text.h"
 
 namespace pellinor {
@@ -106,17 +107,15 @@ void drop_rows_without_value(std::initializer_list<std::pair<DataTable*, const c
     }
 }
 
-OrganizerBase::OrganizerBase(StatusLine* parent, std::string pdf_file, std::string organizer_file_path,
+OrganizerBase::OrganizerBase(StatusLine* parent, const std::string& pdf_file, const std::string& organizer_file_path,
                              spdlog::logger& log)
     : parent_(parent),
-      pdf_file_(std::move(pdf_file)),
-      organizer_file_path_(std::move(organizer_file_path)),
+      pdf_file_(shown_text(pdf_file)),
+      pdf_path_(path_of(organizer_file_path + pdf_file)),
       file_name_without_extension_(text::without_extension(pdf_file_)),
       log_(log) {}
 
-void OrganizerBase::open_pdf() {
-    pdf_doc_ = std::make_unique<PdfTextDocument>(organizer_file_path_ + pdf_file_);
-}
+void OrganizerBase::open_pdf() { pdf_doc_ = std::make_unique<PdfTextDocument>(pdf_path_); }
 
 void OrganizerBase::load_mapping(const std::string& file_name, std::string_view label_member) {
     form_mapping_ = MappingFile::load(mapping_path(file_name), label_member);

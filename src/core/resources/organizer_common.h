@@ -134,7 +134,10 @@ public:
     const MappingFile& form_mapping() const { return form_mapping_; }
 
 protected:
-    OrganizerBase(StatusLine* parent, std::string pdf_file, std::string organizer_file_path,
+    // `pdf_file` and `organizer_file_path` are native text (support/paths.h):
+    // the file opened is their concatenation; the reader shows, logs and
+    // reads identities from the file name as valid UTF-8.
+    OrganizerBase(StatusLine* parent, const std::string& pdf_file, const std::string& organizer_file_path,
                   spdlog::logger& log);
 
     // Construction steps, in the order each reader calls them.
@@ -178,8 +181,8 @@ protected:
                            bool single_row, std::string_view first_column = "Client Number") const;
 
     StatusLine* parent_;
-    std::string pdf_file_;
-    std::string organizer_file_path_;
+    std::string pdf_file_;  // as shown: valid UTF-8
+    std::filesystem::path pdf_path_;
     std::string file_name_without_extension_;
     spdlog::logger& log_;
     std::unique_ptr<PdfTextDocument> pdf_doc_;

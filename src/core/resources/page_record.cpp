@@ -1,4 +1,5 @@
 #include "resources/page_record.h"
+#include "support/paths.h"
 
 #include <spdlog/spdlog.h>
 
@@ -22,11 +23,13 @@ double line_key(double top) {
     if (std::abs(fraction - 0.5) > 1e-6) {
         return (fraction < 0.5 ? whole : whole + 1) / 10;
     }
-    // Close to a half: decide on the exact binary value, which printf
-    // rounds correctly (ties to even).
+    // Close to a half: decide on the exact binary value, which to_chars
+    // rounds correctly (ties to even), the same in every locale.
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.1f", top);
-    return std::strtod(buffer, nullptr);
+    const auto printed = std::to_chars(buffer, buffer + sizeof buffer, top, std::chars_format::fixed, 1);
+    double key = 0;
+    std::from_chars(buffer, printed.ptr, key);
+    return key;
 }
 
 std::vector<MergedLine> merge_lines_pdf_text(const std::vector<Word>& words, double horizontal_gap_threshold) {
@@ -270,7 +273,7 @@ void write_page_dump(const PageRecord& page, const std::filesystem::path& folder
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << page_record_json(page);
     if (!out) {
-        root_logger().warn("Cannot write the page dump {}", path.string());
+        root_logger().warn("Cannot write the page dump {}", path_text(path));
     }
 }
 

@@ -83,7 +83,7 @@ cch_organizer::Identity cch_organizer::identity_from_file_name(const std::string
                                         "' has no space; CCH Axcess organizers are named like "
                                         "'2024 X1001 Organizer.pdf'");
         }
-        return {pieces[1].empty() ? "" : pieces[1].substr(1), pieces[0].substr(0, 4)};
+        return {text::without_first_code_points(pieces[1], 1), text::first_code_points(pieces[0], 4)};
     }
     if (product == "Pro System") {
         const std::vector<std::string> pieces = text::split(name, "_");
@@ -92,7 +92,7 @@ cch_organizer::Identity cch_organizer::identity_from_file_name(const std::string
                                         "' has no '_'; CCH ProSystem fx organizers are named like "
                                         "'24_1001_Organizer.pdf'");
         }
-        return {pieces[1], "20" + pieces[0].substr(0, 2)};
+        return {pieces[1], "20" + text::first_code_points(pieces[0], 2)};
     }
     return {};
 }

@@ -1,4 +1,5 @@
 #include "resources/qvn_document_list.h"
+#include "support/paths.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -96,7 +97,7 @@ std::string copied_sheet_name(const std::string& name, std::set<std::string>& us
     std::string target = name == document_list::sheet_name ? std::string(document_list::renamed_sheet_name) : name;
     for (int n = 2; used.count(text::ascii_lower(target)) > 0; ++n) {
         const std::string suffix = " (" + std::to_string(n) + ")";
-        target = name.substr(0, 31 - suffix.size()) + suffix;
+        target = text::first_code_points(name, 31 - suffix.size()) + suffix;
     }
     used.insert(text::ascii_lower(target));
     return target;
@@ -193,7 +194,7 @@ std::optional<std::string> document_list::organizer_data_to_excel(const std::str
     }
     if (csv) {
         ReplacingFile file(output);
-        write_csv(table, index, file.temporary(), output.string());
+        write_csv(table, index, file.temporary(), path_text(output));
         file.commit();
         return std::nullopt;
     }
@@ -202,7 +203,7 @@ std::optional<std::string> document_list::organizer_data_to_excel(const std::str
         extra = read_xlsx_sheets(*extra_sheets);
     }
     ReplacingFile file(output);
-    write_workbook(file.temporary(), output.string(), table, index, extra, bold_labels);
+    write_workbook(file.temporary(), path_text(output), table, index, extra, bold_labels);
     file.commit();
     return std::nullopt;
 }

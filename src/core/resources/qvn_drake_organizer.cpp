@@ -13,7 +13,7 @@ namespace {
 constexpr const char* label_member = "form_label";
 
 // A label from its third character on: "S_" and "C_" are variant prefixes.
-std::string_view after_prefix(std::string_view label) { return label.size() > 2 ? label.substr(2) : ""; }
+std::string after_prefix(std::string_view label) { return text::without_first_code_points(label, 2); }
 
 // Splits a full name at its last space: ("Mary Ann", "Smith"); a name
 // without a space is all first name.
@@ -49,7 +49,7 @@ DrakeOrganizer::DrakeOrganizer(StatusLine* parent, std::string pdf_file, std::st
     }
     client_name_ = client_name_from_file_name(pdf_file_);
     open_pdf();
-    form_fields_data_ = FormFields::read(organizer_file_path_ + pdf_file_);
+    form_fields_data_ = FormFields::read(pdf_path_);
 
     dispatch_ = {{"S_TPINFO.LD", writer(this, &DrakeOrganizer::write_info_to_table)},
                  {"S_INC.LD", writer(this, &DrakeOrganizer::write_income_to_table)},

@@ -94,7 +94,7 @@ double lacerte_organizer::extract_first_number_from_form_id(const std::string& f
         return std::isalpha(static_cast<unsigned char>(c)) != 0;
     });
     if (!has_letter) {
-        return std::strtod(part.c_str(), nullptr);
+        return text::leading_number(part);
     }
     auto digit_run = [&](std::size_t from) {
         std::size_t end = from;
@@ -106,12 +106,12 @@ double lacerte_organizer::extract_first_number_from_form_id(const std::string& f
     double number = 0;
     const std::size_t first_digit = part.find_first_of("0123456789");
     if (first_digit != std::string::npos) {
-        number = std::strtod(digit_run(first_digit).c_str(), nullptr);
+        number = text::leading_number(digit_run(first_digit));
     }
     for (std::size_t p = part.find('p'); p != std::string::npos; p = part.find('p', p + 1)) {
         const std::string run = digit_run(p + 1);
         if (!run.empty()) {
-            number += std::strtod(run.c_str(), nullptr) / 10;
+            number += text::leading_number(run) / 10;
             break;
         }
     }

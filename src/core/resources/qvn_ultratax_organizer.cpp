@@ -30,7 +30,7 @@ ultratax_organizer::ultratax_organizer(StatusLine* parent, std::string pdf_file,
         form_list_with_counts_.emplace_back(label, 0);
     }
     open_pdf();
-    form_fields_data_ = FormFields::read(organizer_file_path_ + pdf_file_);
+    form_fields_data_ = FormFields::read(pdf_path_);
     auto [year, client_number] = get_client_number_and_year_from_form_fields_data();
     year_ = std::move(year);
     client_number_ = std::move(client_number);
@@ -78,7 +78,7 @@ std::pair<std::string, std::string> ultratax_organizer::identity_from_field_name
     for (const FormFields::Field& field : fields.in_form_order()) {
         if (text::contains(field.name, "CSIEORG") && text::contains(field.name, "_")) {
             const std::vector<std::string> pieces = text::split(field.name, "_");
-            return {pieces[0].size() > 7 ? pieces[0].substr(7) : "", pieces[1]};
+            return {text::without_first_code_points(pieces[0], 7), pieces[1]};
         }
     }
     throw std::runtime_error("Client number and year not found in form fields data");

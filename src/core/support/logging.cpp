@@ -1,4 +1,5 @@
 #include "support/logging.h"
+#include "support/paths.h"
 
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/dist_sink.h>
@@ -150,7 +151,7 @@ spdlog::sink_ptr make_console_destination(bool timed) {
 spdlog::sink_ptr make_file_destination(const std::filesystem::path& path) {
     std::FILE* f = std::fopen(path.c_str(), "a");
     if (f == nullptr) {
-        throw std::system_error(errno, std::generic_category(), "Cannot open " + path.string());
+        throw std::system_error(errno, std::generic_category(), "Cannot open " + path_text(path));
     }
     return std::make_shared<StreamDestination>(f, true, true);
 }

@@ -1,6 +1,8 @@
 #include "support/text.h"
 
+#include <array>
 #include <cctype>
+#include <charconv>
 
 namespace pellinor::text {
 
@@ -52,6 +54,58 @@ bool is_space(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20) || c == 0x85 || c == 0xA0 || c == 0x1680 ||
            (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
            c == 0x3000;
+}
+
+// The length of the well-formed UTF-8 sequence at `s[i]`, 0 when there is none.
+std::size_t valid_sequence_length(std::string_view s, std::size_t i) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    if (b0 < 0x80) {
+        return 1;
+    }
+    std::size_t need = 0;
+    unsigned char low = 0x80;  // bounds of the second byte, which rule out
+    unsigned char high = 0xBF;  // overlong forms, surrogates and values past U+10FFFF
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        need = 1;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        need = 2;
+        low = b0 == 0xE0 ? 0xA0 : 0x80;
+        high = b0 == 0xED ? 0x9F : 0xBF;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        need = 3;
+        low = b0 == 0xF0 ? 0x90 : 0x80;
+        high = b0 == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (i + need >= s.size()) {
+        return 0;
+    }
+    for (std::size_t k = 1; k <= need; ++k) {
+        const auto b = static_cast<unsigned char>(s[i + k]);
+        if (k == 1 ? (b < low || b > high) : (b & 0xC0) != 0x80) {
+            return 0;
+        }
+    }
+    return need + 1;
+}
+
+// Windows-1252 bytes 0x80-0x9F; the five the code page leaves undefined
+// stay the C1 controls of the same value, as Windows itself reads them.
+constexpr std::array<char16_t, 32> windows_1252_high{
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// Byte offset of the code point after the first `n` code points of `s`.
+std::size_t offset_after(std::string_view s, std::size_t n) {
+    std::size_t i = 0;
+    for (std::size_t taken = 0; taken < n && i < s.size(); ++taken) {
+        std::size_t len = 0;
+        decode(s, i, len);
+        i += len;
+    }
+    return i;
 }
 
 }  // namespace
@@ -151,6 +205,75 @@ std::string last_code_points(std::string_view s, std::size_t n) {
         }
     }
     return std::string(s.substr(start));
+}
+
+void append_code_point(std::string& out, char32_t u) {
+    if ((u >= 0xD800 && u <= 0xDFFF) || u >= 0x110000) {
+        u = 0xFFFD;
+    }
+    if (u < 0x80) {
+        out += static_cast<char>(u);
+    } else if (u < 0x800) {
+        out += static_cast<char>(0xC0 | (u >> 6));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    } else if (u < 0x10000) {
+        out += static_cast<char>(0xE0 | (u >> 12));
+        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (u >> 18));
+        out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    }
+}
+
+std::string first_code_points(std::string_view s, std::size_t n) {
+    return std::string(s.substr(0, offset_after(s, n)));
+}
+
+std::string without_first_code_points(std::string_view s, std::size_t n) {
+    return std::string(s.substr(offset_after(s, n)));
+}
+
+bool is_valid_utf8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t len = valid_sequence_length(s, i);
+        if (len == 0) {
+            return false;
+        }
+        i += len;
+    }
+    return true;
+}
+
+std::string to_valid_utf8(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        if (const std::size_t len = valid_sequence_length(s, i); len > 0) {
+            out.append(s.substr(i, len));
+            i += len;
+            continue;
+        }
+        const auto b = static_cast<unsigned char>(s[i++]);
+        append_code_point(out, b >= 0x80 && b <= 0x9F ? windows_1252_high[b - 0x80] : b);
+    }
+    return out;
+}
+
+double leading_number(std::string_view s) {
+    std::size_t begin = 0;
+    while (begin < s.size() && is_space(static_cast<unsigned char>(s[begin]))) {
+        ++begin;
+    }
+    if (begin < s.size() && s[begin] == '+') {  // as strtod takes it; from_chars does not
+        ++begin;
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(s.data() + begin, s.data() + s.size(), value);
+    (void)end;
+    return error == std::errc() ? value : 0.0;
 }
 
 std::string ascii_lower(std::string_view s) {

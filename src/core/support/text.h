@@ -37,6 +37,30 @@ std::string without_extension(std::string_view file_name);
 // The last `n` code points of `s` (all of `s` when it has fewer).
 std::string last_code_points(std::string_view s, std::size_t n);
 
+// The first `n` code points of `s` (all of `s` when it has fewer).
+std::string first_code_points(std::string_view s, std::size_t n);
+
+// `s` without its first `n` code points ("" when it has no more).
+std::string without_first_code_points(std::string_view s, std::size_t n);
+
+// Appends `u` in UTF-8; a surrogate or a value past U+10FFFF, which no
+// text may hold, appends U+FFFD instead.
+void append_code_point(std::string& out, char32_t u);
+
+// True when `s` is well-formed UTF-8: no stray or missing continuation
+// bytes, no overlong forms, no surrogates, nothing above U+10FFFF.
+bool is_valid_utf8(std::string_view s);
+
+// `s` as valid UTF-8: its well-formed sequences kept, every other byte read
+// as Windows-1252 (what text in another encoding mostly is in practice).
+// Valid UTF-8 comes back unchanged.
+std::string to_valid_utf8(std::string_view s);
+
+// The number that `s` starts with (after white space), read the same in
+// every locale: "20.1,20.2" gives 20.1, "3" gives 3; 0 when `s` does not
+// start with a number.
+double leading_number(std::string_view s);
+
 // ASCII lower case (other bytes unchanged).
 std::string ascii_lower(std::string_view s);
 

@@ -52,6 +52,9 @@ void write_csv(const DataTable& table, bool index, const std::filesystem::path& 
     std::string line;
     std::vector<std::string> fields;
     auto put = [&] {
+        for (const std::string& field : fields) {
+            require_valid_utf8(field, shown_path);
+        }
         line.clear();
         append_line(line, fields);
         if (std::fwrite(line.data(), 1, line.size(), file.get()) != line.size()) {

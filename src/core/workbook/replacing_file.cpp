@@ -1,4 +1,6 @@
 #include "workbook/replacing_file.h"
+#include "support/paths.h"
+#include "support/text.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,8 +12,15 @@
 
 namespace pellinor {
 
+void require_valid_utf8(std::string_view text, const std::string& shown_path) {
+    if (!text::is_valid_utf8(text)) {
+        throw WriteError("Cannot write " + shown_path + ": the text \"" + text::to_valid_utf8(text) +
+                         "\" is not valid UTF-8");
+    }
+}
+
 std::string describe_file_error(const std::filesystem::path& path, int error) {
-    return "Cannot write " + path.string() + ": " + std::strerror(error);
+    return "Cannot write " + path_text(path) + ": " + std::strerror(error);
 }
 
 ReplacingFile::ReplacingFile(std::filesystem::path target) : target_(std::move(target)) {
@@ -19,7 +28,9 @@ ReplacingFile::ReplacingFile(std::filesystem::path target) : target_(std::move(t
     if (folder.empty()) {
         folder = ".";
     }
-    std::string pattern = (folder / ("." + target_.filename().string() + ".XXXXXX")).string();
+    // A short name of its own: one built from the target's name would be
+    // longer than the target and fail where the target's name is legal.
+    std::string pattern = (folder / ".pellinor-XXXXXX").native();
     const int fd = mkstemp(pattern.data());
     if (fd < 0) {
         throw WriteError(describe_file_error(target_, errno));

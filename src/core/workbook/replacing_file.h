@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace pellinor {
 
@@ -39,6 +40,10 @@ private:
     std::filesystem::path temporary_;
     bool committed_ = false;
 };
+
+// Throws WriteError naming `shown_path` when `text`, about to be written to
+// it, is not valid UTF-8: such a file is one that no reader can open.
+void require_valid_utf8(std::string_view text, const std::string& shown_path);
 
 // "{path}: {reason}" with the reason taken from errno value `error`.
 std::string describe_file_error(const std::filesystem::path& path, int error);

@@ -1,4 +1,5 @@
 #include "workbook/xlsx_reader.h"
+#include "support/paths.h"
 
 #include <zip.h>
 
@@ -39,7 +40,7 @@ public:
     Archive& operator=(const Archive&) = delete;
 
     std::string fail_text(const std::string& reason) const {
-        return "Cannot read the workbook " + path_.string() + ": " + reason;
+        return "Cannot read the workbook " + path_text(path_) + ": " + reason;
     }
 
     bool has(const std::string& name) const { return zip_name_locate(zip_, name.c_str(), 0) >= 0; }
@@ -276,9 +277,10 @@ SheetValue cell_value(pugi::xml_node c, const std::vector<std::string>& shared) 
     if (type == "str" || type == "e" || type == "d") {
         return decode_escapes(v);
     }
-    char* end = nullptr;
-    const double number = std::strtod(v.c_str(), &end);
-    if (end != v.c_str() && *end == '\0') {
+    // A number is read the same in every locale.
+    double number = 0;
+    const auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), number);
+    if (error == std::errc() && end == v.data() + v.size() && !v.empty()) {
         return number;
     }
     return v;

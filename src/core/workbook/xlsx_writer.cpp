@@ -49,6 +49,7 @@ void XlsxWriter::check(int error, std::string_view what) const {
 }
 
 void XlsxWriter::add_sheet(const std::string& name) {
+    require_valid_utf8(name, shown_path_);
     check(workbook_validate_sheet_name(workbook_, name.c_str()), "sheet '" + name + "'");
     sheet_ = workbook_add_worksheet(workbook_, name.c_str());
     if (sheet_ == nullptr) {
@@ -57,6 +58,7 @@ void XlsxWriter::add_sheet(const std::string& name) {
 }
 
 void XlsxWriter::write_text(std::uint32_t row, std::uint16_t column, const std::string& text, Style style) {
+    require_valid_utf8(text, shown_path_);
     check(worksheet_write_string(sheet_, row, column, text.c_str(), format(style)), "a cell");
 }
 
@@ -70,6 +72,9 @@ void XlsxWriter::write_boolean(std::uint32_t row, std::uint16_t column, bool val
 
 void XlsxWriter::write_bold_head(std::uint32_t row, std::uint16_t column, const std::string& head,
                                  const std::string& middle, const std::string& tail, Style style) {
+    for (const std::string* run : {&head, &middle, &tail}) {
+        require_valid_utf8(*run, shown_path_);
+    }
     lxw_rich_string_tuple first{bold_, const_cast<char*>(head.c_str())};
     lxw_rich_string_tuple second{nullptr, const_cast<char*>(middle.c_str())};
     lxw_rich_string_tuple third{nullptr, const_cast<char*>(tail.c_str())};

@@ -1,0 +1,26 @@
+#include "support/paths.h"
+
+#include "support/text.h"
+
+namespace pellinor {
+
+#ifdef _WIN32
+std::string native_text(const std::filesystem::path& path) {
+    const std::u8string utf8 = path.u8string();
+    return {utf8.begin(), utf8.end()};
+}
+
+std::filesystem::path path_of(std::string_view native) {
+    return std::filesystem::path(std::u8string(native.begin(), native.end()));
+}
+#else
+std::string native_text(const std::filesystem::path& path) { return path.native(); }
+
+std::filesystem::path path_of(std::string_view native) { return std::filesystem::path(native); }
+#endif
+
+std::string shown_text(std::string_view native) { return text::to_valid_utf8(native); }
+
+std::string path_text(const std::filesystem::path& path) { return shown_text(native_text(path)); }
+
+}  // namespace pellinor

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// File names and folders as text. They travel through the program in the
+// file system's own form ("native text": the path's bytes on POSIX, UTF-8
+// on Windows), so that a name read from a folder opens the same file again,
+// and become UTF-8 text only where they are shown (cells, messages, logs).
+namespace pellinor {
+
+// The native text of `path`; path_of() gives the same path back.
+std::string native_text(const std::filesystem::path& path);
+
+// The path that native text names.
+std::filesystem::path path_of(std::string_view native);
+
+// Native text as it is shown: valid UTF-8. A POSIX name in another
+// encoding (bytes that are not UTF-8) is read as Windows-1252.
+std::string shown_text(std::string_view native);
+
+// shown_text(native_text(path)).
+std::string path_text(const std::filesystem::path& path);
+
+}  // namespace pellinor
