@@ -61,7 +61,7 @@ int run(const Options& o, const CLI::App& app) {
     if (!level) {
         return usage_error(app, "unknown log level '" + o.log_level + "'");
     }
-    set_up_console_logging(*level);
+    set_up_command_line_logging(*level);
 
     const auto package = package_from_name(o.package);
     if (!package) {

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -249,34 +248,31 @@ void app_organizers::set_path_to_organizers() {
     settings_.update([&](pellinor::RunSettingsValues& v) { v.organizer_location = folder; });
     std::error_code ec;
     std::filesystem::current_path(choice.toStdString(), ec);
-    int count = 0;
-    for (const QString& name : QDir(choice).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
-        count += name.toLower().endsWith(".pdf") ? 1 : 0;
-    }
-    try {
-        build_checkbox_filters_pages();
-    } catch (const std::exception&) {
+    // Counted as the run lists them: regular files only.
+    const std::size_t count = pellinor::BatchRun::list_pdf_files(folder).size();
+    if (!build_checkbox_filters_pages()) {
         return;  // shown in the status line; the label and the button stay as they were
     }
     label_organizer_location->setText(QString("Found %1 PDFs at %2").arg(count).arg(q(folder)));
     button_process_organizers->setEnabled(true);
 }
 
-void app_organizers::build_checkbox_filters_pages() {
+bool app_organizers::build_checkbox_filters_pages() {
     for (QCheckBox* box : filtered_checkbox_list) {
         box->deleteLater();
     }
     filtered_checkbox_list.clear();
     update_ticked_entries();
     const auto package = pellinor::package_from_name(combo_tax_software->currentText().toStdString());
+    bool loaded = true;
     try {
         if (auto entries = pellinor::checklist_for(package.value_or(pellinor::Package::gosystem))) {
             checkbox_list_ = std::move(*entries);
         }
     } catch (const std::exception& e) {
-        checkbox_list_.clear();
+        // The entries loaded last are shown again below.
         show_checklist_error(e);
-        throw;
+        loaded = false;
     }
     for (const std::string& entry : checkbox_list_) {
         auto* box = new QCheckBox(q(entry));
@@ -287,6 +283,7 @@ void app_organizers::build_checkbox_filters_pages() {
         connect(box, &QCheckBox::toggled, this, &app_organizers::update_ticked_entries);
     }
     update_ticked_entries();
+    return loaded;
 }
 
 void app_organizers::show_checklist_error(const std::exception& e) {

@@ -38,7 +38,10 @@ public:
 
     // Handlers of the buttons and the support-log box.
     void set_path_to_organizers();
-    void build_checkbox_filters_pages();
+    // Rebuilds the checklist from the chosen package's mapping file. When
+    // that fails, the error shows in the status line in error colour, the
+    // entries loaded last are shown again, and the result is false.
+    bool build_checkbox_filters_pages();
     void set_path_to_extra_sheets();
     void start_handler_preparing_data();
     void handler_configure_logger();

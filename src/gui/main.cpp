@@ -1,9 +1,11 @@
 // pellinor: the window program.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 
 #include "App.h"
 #include "support/installation.h"
@@ -13,34 +15,66 @@
 namespace {
 constexpr const char* year = "2025";
 constexpr const char* default_log_level = "info";
-}  // namespace
 
-int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    QApplication::setApplicationName("pellinor");
-    QApplication::setApplicationVersion(App::version);
+// What the command line asks for: a log level to start the window with, or
+// an exit status when the program ends without a window.
+struct CommandLine {
+    spdlog::level::level_enum level = spdlog::level::info;
+    std::optional<int> exit_status;
+};
 
+CommandLine usage_error(const QCommandLineParser& parser, const QString& error) {
+    std::fprintf(stderr, "pellinor: %s\n\n%s", qUtf8Printable(error), qUtf8Printable(parser.helpText()));
+    return {spdlog::level::info, 2};
+}
+
+// Reads and checks the command line without starting the toolkit, so that
+// --help and a bad argument need no display: usage on standard output for
+// --help; the error and the usage on standard error for anything else the
+// program does not take.
+CommandLine read_command_line(int argc, char** argv) {
+    const QCoreApplication reader(argc, argv);
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription("Quorvane Pellinor");
-    parser.addHelpOption();
+    const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption log_option(QStringList{"log", "loglevel"},
                                         "Log level: debug, info, warning, error or critical.", "level",
                                         default_log_level);
     parser.addOption(log_option);
-    parser.process(application);
-
-    const auto timestamp = static_cast<long long>(std::time(nullptr));
-    const std::string level_name = parser.value(log_option).toStdString();
-    const auto level = pellinor::parse_level_name(level_name);
-    if (!level) {
-        std::fprintf(stderr, "pellinor: unknown log level '%s' (use debug, info, warning, error or critical)\n",
-                     level_name.c_str());
-        return 2;
+    if (!parser.parse(QCoreApplication::arguments())) {
+        return usage_error(parser, parser.errorText());
     }
-    pellinor::set_up_console_logging(*level);
+    if (parser.isSet(help) || parser.isSet("help-all")) {
+        std::fputs(qUtf8Printable(parser.helpText()), stdout);
+        return {spdlog::level::info, 0};
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        return usage_error(parser, "unexpected argument '" + parser.positionalArguments().first() + "'");
+    }
+    const QString level_name = parser.value(log_option);
+    const auto level = pellinor::parse_level_name(level_name.toStdString());
+    if (!level) {
+        return usage_error(parser, "unknown log level '" + level_name +
+                                       "' (use debug, info, warning, error or critical)");
+    }
+    return {*level, std::nullopt};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const CommandLine command_line = read_command_line(argc, argv);
+    if (command_line.exit_status) {
+        return *command_line.exit_status;
+    }
+    const auto timestamp = static_cast<long long>(std::time(nullptr));
+    pellinor::set_up_console_logging(command_line.level);
     pellinor::locate_installation(argv[0]);
 
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("pellinor");
+    QApplication::setApplicationVersion(App::version);
     try {
         App window(year, pellinor::SupportLog(App::version, year, std::to_string(timestamp)));
         window.show();

@@ -3,10 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "support/fake_panel.h"
+#include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "support/text.h"
 #include "workbook/xlsx_reader.h"
@@ -15,15 +18,16 @@ namespace pellinor {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::HasSubstr;
 using testing::FakePanel;
+using ::testing::HasSubstr;
 using testing::TempDir;
 
 // What a test reader does for one file.
 struct FileScript {
     std::optional<std::string> year = "";  // Lacerte's year
-    std::vector<std::string> lines;  // document lines it composes
+    std::vector<std::string> lines;        // document lines it composes
     bool fails = false;
+    int page_ms = 0;  // time each of its two pages takes
 };
 
 // The calls the readers of a run make; files are read on several threads.
@@ -38,12 +42,25 @@ struct CallLog {
 
 // A reader that records the calls the batch run makes.
 class RecordingReader : public OrganizerReader {
-public:
-    RecordingReader(CallLog& calls, std::string file, FileScript script, std::string first_column)
-        : calls_(calls), file_(std::move(file)), script_(std::move(script)), first_column_(std::move(first_column)) {}
+  public:
+    RecordingReader(CallLog& calls, std::string file, FileScript script, std::string first_column,
+                    StatusLine* status)
+        : calls_(calls),
+          file_(std::move(file)),
+          script_(std::move(script)),
+          first_column_(std::move(first_column)),
+          status_(status) {}
 
     const std::optional<std::string>& year() const override { return script_.year; }
-    void process_document_from_organizer() override { record("process"); }
+    // Two pages, each logged and shown in the status line as readers do.
+    void process_document_from_organizer() override {
+        record("process");
+        for (int page = 1; page <= 2; ++page) {
+            named_logger("resources.test_reader").info("{} page {}", file_, page);
+            status_->set_text("Org: " + file_ + " | Reading page " + std::to_string(page));
+            std::this_thread::sleep_for(std::chrono::milliseconds(script_.page_ms));
+        }
+    }
     void print_all_data_in_self() override { record("print"); }
     void remove_rows_with_empty_values(const std::vector<std::string>& columns) override {
         record(columns.empty() ? "remove_empty" : "remove_empty(" + columns[0] + ")");
@@ -51,8 +68,10 @@ public:
     void remove_duplicates() override { record("duplicates"); }
     void remove_schedule_columns() override { record("schedule_columns"); }
     void removed_sch_columns() override { record("sch_columns"); }
-    DataTable create_export_dataframe(bool single_row, bool suppress, const std::optional<std::string>& year) override {
-        record("compose(" + std::to_string(single_row) + std::to_string(suppress) + (year ? "," + *year : "") + ")");
+    DataTable create_export_dataframe(bool single_row, bool suppress,
+                                      const std::optional<std::string>& year) override {
+        record("compose(" + std::to_string(single_row) + std::to_string(suppress) +
+               (year ? "," + *year : "") + ")");
         if (script_.lines.empty() && !single_row) {
             return DataTable();
         }
@@ -64,16 +83,17 @@ public:
     }
     void close_files() override { record("close"); }
 
-private:
+  private:
     void record(const std::string& op) { calls_.add(file_ + ":" + op); }
     CallLog& calls_;
     std::string file_;
     FileScript script_;
     std::string first_column_;
+    StatusLine* status_;
 };
 
 class BatchRunTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         settings.update([&](RunSettingsValues& v) {
             v.organizer_location = dir.folder();
@@ -90,17 +110,24 @@ protected:
 
     RunOutcome run(const std::string& package) {
         settings.update([&](RunSettingsValues& v) { v.package = package; });
-        BatchRun batch(settings, panel, [&](const ReaderRequest& r) -> std::unique_ptr<OrganizerReader> {
-            calls.add(r.pdf_file + ":build" + (r.product.empty() ? "" : "(" + r.product + ")"));
-            const FileScript& script = scripts.at(r.pdf_file);
-            if (script.fails) {
-                throw std::runtime_error("Client number and year not found in form fields data");
-            }
-            return std::make_unique<RecordingReader>(calls, r.pdf_file, script,
-                                                     r.package == Package::drake ? "Client Counter" : "Client Number");
-        });
+        BatchRun batch(
+            settings, panel,
+            [&](const ReaderRequest& r) -> std::unique_ptr<OrganizerReader> {
+                calls.add(r.pdf_file + ":build" + (r.product.empty() ? "" : "(" + r.product + ")"));
+                const FileScript& script = scripts.at(r.pdf_file);
+                if (script.fails) {
+                    throw std::runtime_error("Client number and year not found in form fields data");
+                }
+                return std::make_unique<RecordingReader>(
+                    calls, r.pdf_file, script,
+                    r.package == Package::drake ? "Client Counter" : "Client Number", r.parent);
+            },
+            jobs);
         batch.clock = [&] {
             ++clock_reads;
+            if (stop_at_export) {
+                batch.request_stop();  // as closing the window during the export does
+            }
             return std::int64_t{1735689600};
         };
         batch.handler_preparing_data();
@@ -123,6 +150,8 @@ protected:
     std::map<std::string, FileScript> scripts;
     CallLog calls;
     int clock_reads = 0;
+    int jobs = 0;
+    bool stop_at_export = false;
 };
 
 TEST_F(BatchRunTest, ListsPdfFilesInAnyCaseSortedByName) {
@@ -140,7 +169,8 @@ TEST_F(BatchRunTest, ListsPdfFilesInAnyCaseSortedByName) {
 TEST_F(BatchRunTest, EachPackageCallsItsReaderInItsOwnOrder) {
     add_files({{"a.pdf", {.year = "2024", .lines = {"W-2: A"}}}});
     run("Drake");
-    EXPECT_THAT(calls_of("a.pdf"), ElementsAre("build", "process", "remove_empty", "duplicates", "compose(00)"));
+    EXPECT_THAT(calls_of("a.pdf"),
+                ElementsAre("build", "process", "remove_empty", "duplicates", "compose(00)"));
     calls.calls.clear();
     run("CCH Axcess Tax");
     EXPECT_THAT(calls_of("a.pdf"), ElementsAre("build(Axcess)", "process", "remove_empty", "schedule_columns",
@@ -194,7 +224,8 @@ TEST_F(BatchRunTest, DrakeCountersFollowThePlaceInTheRun) {
     EXPECT_EQ(panel.last().text, "Data exported to " + dir.folder() + "Document Request List");
     EXPECT_EQ(panel.last().emphasis, Emphasis::strong);
     EXPECT_EQ(panel.closing,
-              "\nThank you for using the Quorvane Pellinor.\nIf you need more customized automation, please contact "
+              "\nThank you for using the Quorvane Pellinor.\nIf you need more customized automation, please "
+              "contact "
               "us at support@quorvane.example.\n");
 }
 
@@ -202,9 +233,10 @@ TEST_F(BatchRunTest, FailuresOfAnyPackageGoToTheErrorListAndTheRunGoesOn) {
     add_files({{"bad.pdf", {.fails = true}}, {"good.pdf", {.lines = {"W-2: A"}}}});
     for (const char* package : {"Ultratax", "Drake", "Lacerte", "CCH Axcess Tax"}) {
         const RunOutcome outcome = run(package);
-        EXPECT_EQ(panel.last().text, "Data exported to " + dir.folder() +
-                                         "Document Request List\n\nError on file bad.pdf: Client number and year not "
-                                         "found in form fields data")
+        EXPECT_EQ(panel.last().text,
+                  "Data exported to " + dir.folder() +
+                      "Document Request List\n\nError on file bad.pdf: Client number and year not "
+                      "found in form fields data")
             << package;
         EXPECT_EQ(panel.last().emphasis, Emphasis::error);
         EXPECT_TRUE(outcome.exported);
@@ -215,9 +247,10 @@ TEST_F(BatchRunTest, FailuresOfAnyPackageGoToTheErrorListAndTheRunGoesOn) {
 TEST_F(BatchRunTest, NoDataShowsTheErrorListAndUltraTaxEndsWithoutClosing) {
     add_files({{"bad.pdf", {.fails = true}}});
     RunOutcome outcome = run("Ultratax");
-    EXPECT_EQ(panel.last().text,
-              "No data found in the organizers. Did you select the correct Tax Software\n\nError on file bad.pdf: "
-              "Client number and year not found in form fields data");
+    EXPECT_EQ(
+        panel.last().text,
+        "No data found in the organizers. Did you select the correct Tax Software\n\nError on file bad.pdf: "
+        "Client number and year not found in form fields data");
     EXPECT_EQ(panel.last().emphasis, Emphasis::error);
     EXPECT_TRUE(outcome.no_data);
     EXPECT_EQ(panel.closing, "");
@@ -245,7 +278,8 @@ TEST_F(BatchRunTest, SeparateFilesShareOneStampInFileNameOrder) {
     run("Drake");
     EXPECT_EQ(clock_reads, 1);
     EXPECT_EQ(panel.last().text, "Data exported to " + dir.folder());
-    for (const char* name : {"Document Request List Doe_1001 1735689600.xlsx", "Document Request List Roe_1002 1735689600.xlsx"}) {
+    for (const char* name : {"Document Request List Doe_1001 1735689600.xlsx",
+                             "Document Request List Roe_1002 1735689600.xlsx"}) {
         ASSERT_TRUE(std::filesystem::exists(dir / name)) << name;
     }
     const auto sheet = read_xlsx_sheets(dir / "Document Request List Doe_1001 1735689600.xlsx")[0];
@@ -262,6 +296,55 @@ TEST_F(BatchRunTest, FileInUseStopsTheSeparateExport) {
     EXPECT_TRUE(std::filesystem::exists(dir / "Document Request List A.xlsx"));
     EXPECT_FALSE(std::filesystem::exists(dir / "Document Request List C.xlsx"));
     EXPECT_TRUE(outcome.write_failed);
+}
+
+TEST_F(BatchRunTest, StoppingDuringASeparateExportWritesNoFurtherClient) {
+    add_files({{"A.pdf", {.lines = {"1"}}}, {"B.pdf", {.lines = {"2"}}}});
+    settings.update([](RunSettingsValues& v) {
+        v.output_format = layout_separate_files;
+        v.timestamp = true;  // the stamp's clock asks for the stop
+    });
+    stop_at_export = true;
+    const RunOutcome outcome = run("Drake");
+    EXPECT_TRUE(outcome.stopped);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        EXPECT_NE(entry.path().extension(), ".xlsx") << entry.path();
+    }
+    EXPECT_THAT(panel.messages.back().text, HasSubstr("Processing 2 of 2"));
+}
+
+// Files read at once still reach the person file by file: the status line
+// follows the files in folder order, and each file's log records come
+// together, in folder order.
+TEST_F(BatchRunTest, ParallelFilesAreShownAndLoggedFileByFile) {
+    add_files({{"a.pdf", {.lines = {"1"}, .page_ms = 40}},
+               {"b.pdf", {.lines = {"2"}, .page_ms = 1}},
+               {"c.pdf", {.lines = {"3"}, .page_ms = 30}},
+               {"d.pdf", {.lines = {"4"}, .page_ms = 1}}});
+    jobs = 3;
+    const testing::LogCapture log;
+    run("Drake");
+
+    std::vector<std::string> reader_lines;
+    for (const std::string& line : text::split(log.text(), "\n")) {
+        if (line.starts_with("resources.test_reader") || text::contains(line, "Message: Processing ")) {
+            reader_lines.push_back(
+                text::replace_all(line.substr(line.rfind(" - ") + 3), "Current Organizer Message: ", ""));
+        }
+    }
+    EXPECT_THAT(reader_lines, ElementsAre("Processing 1 of 4: a.pdf", "a.pdf page 1", "a.pdf page 2",
+                                          "Processing 2 of 4: b.pdf", "b.pdf page 1", "b.pdf page 2",
+                                          "Processing 3 of 4: c.pdf", "c.pdf page 1", "c.pdf page 2",
+                                          "Processing 4 of 4: d.pdf", "d.pdf page 1", "d.pdf page 2"));
+
+    std::string file;  // the file the status line last announced
+    for (const std::string& shown : panel.shown) {
+        if (shown.starts_with("Processing ")) {
+            file = shown.substr(shown.rfind(' ') + 1);
+        } else if (shown.starts_with("Org: ")) {
+            EXPECT_EQ(shown.substr(5, file.size()), file) << shown << " after the announcement of " << file;
+        }
+    }
 }
 
 TEST_F(BatchRunTest, OneLinePerOrganizerSortsAndOverrideNamesTheFile) {

@@ -21,7 +21,9 @@ using pellinor::testing::TempDir;
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 // The widgets of the panel's column, top to bottom.
 std::vector<QWidget*> column_widgets(app_organizers* panel) {
@@ -69,7 +71,7 @@ void make_pdfs(const TempDir& dir, const std::vector<std::string>& names) {
 class AppOrganizersTest : public QObject {
     Q_OBJECT
 
-private:
+  private:
     std::unique_ptr<App> window;
     std::filesystem::path start_dir;
 
@@ -78,7 +80,7 @@ private:
         return window->panel();
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         start_dir = std::filesystem::current_path();
         pellinor::set_installation_base(PELLINOR_BUILD_DATA_DIR);
@@ -102,31 +104,42 @@ private slots:
         }
         const QStringList expected{
             "<logo>",
-            "\nWelcome to the Quorvane Pellinor.\nThis program will harvest data from PDF organizers in a specified "
-            "folder.\nIt will save an Excel file with the data in the same folder call Document_List.xlsx.\nIf you "
+            "\nWelcome to the Quorvane Pellinor.\nThis program will harvest data from PDF organizers in a "
+            "specified "
+            "folder.\nIt will save an Excel file with the data in the same folder call "
+            "Document_List.xlsx.\nIf you "
             "have any issues, please submit a ticket by going to our website.\n\n",
-            "[CCH Axcess Tax] CCH Axcess Tax / CCH ProSystem fx Tax / Drake / Lacerte / Ultratax / GoSystem Tax RS (In "
+            "[CCH Axcess Tax] CCH Axcess Tax / CCH ProSystem fx Tax / Drake / Lacerte / Ultratax / GoSystem "
+            "Tax RS (In "
             "Development)",
             "Set path to organizers",
             "No folder selected",
-            "Output Options:\n\n        One line per document will create a single row. Useful for databases style "
-            "view.\n\n        One line per organizer will create a single row for each organizer. \n        All "
-            "documents will be in one cell with new lines separating each. Useful for mail merge.\n        Note: If "
-            "client's documents exceeds 255 characters in a cell, Word mail merge has problems with this.\n        The "
-            "row with 255+ characters needs to be the first row to make Word mail merge recognize the the high "
+            "Output Options:\n\n        One line per document will create a single row. Useful for databases "
+            "style "
+            "view.\n\n        One line per organizer will create a single row for each organizer. \n        "
+            "All "
+            "documents will be in one cell with new lines separating each. Useful for mail merge.\n        "
+            "Note: If "
+            "client's documents exceeds 255 characters in a cell, Word mail merge has problems with this.\n  "
+            "      The "
+            "row with 255+ characters needs to be the first row to make Word mail merge recognize the the "
+            "high "
             "character count.",
-            "[One line per entry] One line per entry / One line per organizer / Separate Excel Files By Each Client",
+            "[One line per entry] One line per entry / One line per organizer / Separate Excel Files By Each "
+            "Client",
             "Select which request items to include",
             "Refresh Items Checklist",
             "<QScrollArea>",
             "\nOutput File Type:\n\nSelect the file type for the output.",
             "[xlsx] xlsx / csv",
-            "Extra Sheets:\n        Select an Excel file and add its sheets to the output. Primarily used with the "
+            "Extra Sheets:\n        Select an Excel file and add its sheets to the output. Primarily used "
+            "with the "
             "Separate Excel Files By Each Client option.\n",
             "Set path to extra sheets",
             "No file selected",
             "Document File Name Override:\n        All generated files default start with \"Document Request "
-            "List\".\n        Override \"Document Request List\" here.\n        Illegal characters will be replaces "
+            "List\".\n        Override \"Document Request List\" here.\n        Illegal characters will be "
+            "replaces "
             "with an underscore: <>:\"/\\|?*.\n",
             "<entry: Document Request List>",
             "Include Timestamp:\n        To include the timestamp in the output file name, check this box.\n",
@@ -232,7 +245,8 @@ private slots:
         TempDir install;
         std::filesystem::create_directories(install / "mappings");
         std::filesystem::copy(std::filesystem::path(PELLINOR_BUILD_DATA_DIR) / "assets", install / "assets");
-        pellinor::testing::write_file(install / "mappings" / "cch.json", R"({"Wages": {"form_label": "3A"}})");
+        pellinor::testing::write_file(install / "mappings" / "cch.json",
+                                      R"({"Wages": {"form_label": "3A"}})");
         pellinor::set_installation_base(install.path());
         app_organizers* panel = open_window();
         TempDir dir;
@@ -245,12 +259,36 @@ private slots:
         QVERIFY(panel->filtered_checkbox_list.empty());
         QCOMPARE(panel->label_organizer_location->text(), QString("No folder selected"));
         QVERIFY(!panel->button_process_organizers->isEnabled());
+
+        // A good package, then the broken one again through the refresh
+        // button: the window stays, the error shows, the last entries stay.
+        std::filesystem::copy_file(std::filesystem::path(PELLINOR_BUILD_DATA_DIR) / "mappings" / "drake.json",
+                                   install / "mappings" / "drake.json");
+        make_pdfs(dir, {"a.pdf", "b.PDF"});
+        std::filesystem::create_directory(dir / "folder.pdf");  // not a file: not counted
+        panel->combo_tax_software->setCurrentText("Drake");
+        FileDialogs::set_next_directory(q(dir.path().string()));
+        panel->button_path_to_organizers->click();
+        QCoreApplication::processEvents();
+        QCOMPARE(panel->label_organizer_location->text(),
+                 QString("Found 2 PDFs at %1/").arg(q(dir.path().string())));
+        const auto drake = *pellinor::checklist_for(pellinor::Package::drake);
+        panel->combo_tax_software->setCurrentText("CCH Axcess Tax");
+        panel->update_current_message("ready");
+        panel->button_generate_checkbox_list->click();
+        QCoreApplication::processEvents();
+        QVERIFY(panel->current_organizer->text().contains("Required value for key 'Wages' does not exist"));
+        QVERIFY(panel->current_organizer->styleSheet().contains("#FF4436") ||
+                panel->current_organizer->styleSheet().contains("#9E2B22"));
+        QCOMPARE(panel->checkbox_list(), drake);
+        QCOMPARE(panel->filtered_checkbox_list.size(), drake.size());
+        QVERIFY(panel->button_process_organizers->isEnabled());
     }
 
     void aWholeRunFromTheWindow() {
         TempDir dir;
         for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(PELLINOR_SOURCE_DIR) /
-                                                                "samples" / "drake")) {
+                                                                 "samples" / "drake")) {
             if (e.path().extension() == ".pdf") {
                 std::filesystem::copy_file(e.path(), dir / e.path().filename().string());
             }
@@ -264,7 +302,8 @@ private slots:
         panel->button_process_organizers->click();
         panel->wait_for_run();
         QCoreApplication::processEvents();
-        QCOMPARE(panel->current_organizer->text(), q("Data exported to " + dir.folder() + "Document Request List"));
+        QCOMPARE(panel->current_organizer->text(),
+                 q("Data exported to " + dir.folder() + "Document Request List"));
         QVERIFY(panel->closing_message->text().contains("Thank you for using the Quorvane Pellinor."));
         QVERIFY(panel->button_process_organizers->isEnabled());
         QCOMPARE(panel->progress->value(), 5);
@@ -291,13 +330,25 @@ private slots:
     }
 
     void anUnknownLogLevelStopsBeforeTheWindow() {
-        const auto r = pellinor::testing::run_program({PELLINOR_WINDOW_PROGRAM, "-log", "verbose"});
+        // Without any display: the command line is read before the toolkit starts.
+        auto run = [](std::vector<std::string> arguments) {
+            arguments.insert(arguments.begin(), {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
+                                                 "QT_QPA_PLATFORM=xcb", PELLINOR_WINDOW_PROGRAM});
+            return pellinor::testing::run_program(arguments);
+        };
+        const auto r = run({"-log", "verbose"});
         QCOMPARE(r.exit_code, 2);
         QVERIFY(QString::fromStdString(r.err).contains("unknown log level 'verbose'"));
-        const auto other = pellinor::testing::run_program({PELLINOR_WINDOW_PROGRAM, "--colour", "red"});
-        QVERIFY(other.exit_code != 0);
-        QVERIFY(QString::fromStdString(other.err).contains("colour"));
-        const auto help = pellinor::testing::run_program({PELLINOR_WINDOW_PROGRAM, "--help"});
+        QVERIFY(QString::fromStdString(r.err).contains("Usage:"));
+        for (const std::vector<std::string>& bad : {std::vector<std::string>{"--colour", "red"}, {"foo"}}) {
+            const auto other = run(bad);
+            QCOMPARE(other.exit_code, 2);
+            QVERIFY(QString::fromStdString(other.err).contains(QString::fromStdString(bad[0]).remove("--")));
+            QVERIFY(QString::fromStdString(other.err).contains("Usage:"));
+            QVERIFY(other.out.empty());
+        }
+        const auto help = run({"--help"});
+        QCOMPARE(help.exit_code, 0);
         QVERIFY(QString::fromStdString(help.out).contains("Quorvane Pellinor"));
         QVERIFY(QString::fromStdString(help.out).contains("-log, --loglevel <level>"));
     }

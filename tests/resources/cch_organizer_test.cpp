@@ -20,37 +20,45 @@ using ::testing::HasSubstr;
 // Every field on its own line: TSJ boxes at x 250, the others at x 300.
 std::string form(const std::string& name, const std::string& label, const std::vector<std::string>& fields,
                  const std::string& type = "") {
-    std::string json = "\"" + name + "\": {\"form_label\": \"" + label + "\", \"required\": true, \"fields\": [";
+    std::string json =
+        "\"" + name + "\": {\"form_label\": \"" + label + "\", \"required\": true, \"fields\": [";
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const int top = 100 + 20 * static_cast<int>(i);
         const int x0 = fields[i] == "TSJ" ? 250 : 300;
-        json += std::string(i ? "," : "") + "{\"field_name\": \"" + fields[i] + "\"" +
-                (type.empty() ? "" : ", \"field_type\": \"" + (fields[i].starts_with("CP ") ? std::string("ConditionalPresence") : type) + "\"") +
-                ", \"Label\": {\"bbox_x0\": " + std::to_string(x0) + ", \"bbox_top\": " + std::to_string(top) +
-                ", \"bbox_x1\": " + std::to_string(x0 == 250 ? 272 : 580) + ", \"bbox_bottom\": " +
-                std::to_string(top + 12) + "}}";
+        json +=
+            std::string(i ? "," : "") + "{\"field_name\": \"" + fields[i] + "\"" +
+            (type.empty()
+                 ? ""
+                 : ", \"field_type\": \"" +
+                       (fields[i].starts_with("CP ") ? std::string("ConditionalPresence") : type) + "\"") +
+            ", \"Label\": {\"bbox_x0\": " + std::to_string(x0) + ", \"bbox_top\": " + std::to_string(top) +
+            ", \"bbox_x1\": " + std::to_string(x0 == 250 ? 272 : 580) +
+            ", \"bbox_bottom\": " + std::to_string(top + 12) + "}}";
     }
     return json + "]}";
 }
 
 class CchTest : public testing::ReaderFixture {
-protected:
+  protected:
     void SetUp() override {
         ReaderFixture::SetUp();
-        write_mapping("cch.json", "{" + form("Info", "3", {"TP First name and initial", "TP Last name"}) + "," +
-                                      form("Wages", "3A", {"TSJ", "W2", "TSJ", "W2"}) + "," +
-                                      form("Interest", "5A", {"TSJ", "1099 Interest payer", "Other"}) + "," +
-                                      form("Broker", "5EA", {"Payer Name", "Account No"}) + "," +
-                                      form("Broker 2", "5EB", {"Account No", "Payer Name"}) + "," +
-                                      form("Pensions", "9", {"1099R", "Note", "1099R", "Other", "Total"}) + "," +
-                                      form("Pensions 2", "9A", {"1099R"}) + "," +
-                                      form("Misc", "13", {"CP Alimony", "Other income"}, "Text") + "," +
-                                      form("Payments", "20", {"CP [[YEAR]] Federal estimates", "State"}, "Text") + "," +
-                                      form("Business", "6", {"Business Name", "A", "Second Business Name", "B", "C", "D", "E"}) +
-                                      "," + form("Unrouted", "7", {"X"}) + "}");
+        write_mapping(
+            "cch.json",
+            "{" + form("Info", "3", {"TP First name and initial", "TP Last name"}) + "," +
+                form("Wages", "3A", {"TSJ", "W2", "TSJ", "W2"}) + "," +
+                form("Interest", "5A", {"TSJ", "1099 Interest payer", "Other"}) + "," +
+                form("Broker", "5EA", {"Payer Name", "Account No"}) + "," +
+                form("Broker 2", "5EB", {"Account No", "Payer Name"}) + "," +
+                form("Pensions", "9", {"1099R", "Note", "1099R", "Other", "Total"}) + "," +
+                form("Pensions 2", "9A", {"1099R"}) + "," +
+                form("Misc", "13", {"CP Alimony", "Other income"}, "Text") + "," +
+                form("Payments", "20", {"CP [[YEAR]] Federal estimates", "State"}, "Text") + "," +
+                form("Business", "6", {"Business Name", "A", "Second Business Name", "B", "C", "D", "E"}) +
+                "," + form("Unrouted", "7", {"X"}) + "}");
     }
 
-    cch_organizer reader(const std::string& file = "2024 X1001 Organizer.pdf", const std::string& product = "Axcess") {
+    cch_organizer reader(const std::string& file = "2024 X1001 Organizer.pdf",
+                         const std::string& product = "Axcess") {
         write_pdf(file, pages({"x"}));
         return cch_organizer(&panel, file, dir.folder(), product, {});
     }
@@ -64,8 +72,9 @@ protected:
         for (std::size_t i = 0; i < values.size(); ++i) {
             if (!values[i].empty()) {
                 const BBox& b = fields[i].bbox();
-                page.lines.push_back({values[i], b.x0 + 1, b.x0 + 1 + 4.0 * static_cast<double>(values[i].size()),
-                                      b.top + 1, b.top + 10, 0, 1});
+                page.lines.push_back({values[i], b.x0 + 1,
+                                      b.x0 + 1 + 4.0 * static_cast<double>(values[i].size()), b.top + 1,
+                                      b.top + 10, 0, 1});
             }
         }
         return page;
@@ -73,7 +82,6 @@ protected:
 
     testing::FakePanel panel;
 };
-
 
 TEST_F(CchTest, IdentityFromTheFileNameByProduct) {
     struct Case {
@@ -88,6 +96,9 @@ TEST_F(CchTest, IdentityFromTheFileNameByProduct) {
                                            {"24_1001_Organizer.pdf", "Pro System", "2024", "1001"},
                                            {"2024_1001.pdf", "Pro System", "2020", "1001"},
                                            {"24_1001.PDF", "Pro System", "2024", "1001"},
+                                           // Characters, not bytes.
+                                           {"2024 \u00c91001 Organizer.pdf", "Axcess", "2024", "1001"},
+                                           {"\u00fc4_1001.pdf", "Pro System", "20\u00fc4", "1001"},
                                            {"24_1001.pdf", "Other", std::nullopt, std::nullopt}}) {
         cch_organizer r = reader(c.file, c.product);
         EXPECT_EQ(r.year(), c.year) << c.file;
@@ -117,9 +128,11 @@ TEST_F(CchTest, OwnerMarkerPairsCarryTheMarkerOver) {
     cch_organizer r = reader();
     r.write_wages_to_table("3A", "Wages", page_with(r, "Wages", {"T", "ABC CORP", "", "XYZ LLC"}));
     r.write_wages_to_table("3A", "Wages", page_with(r, "Wages", {"S", "", "", "XYZ LLC"}));
-    r.write_interest_dividends_to_table("5A", "Interest", page_with(r, "Interest", {"", "FIRST BANK", "ignored"}));
+    r.write_interest_dividends_to_table("5A", "Interest",
+                                        page_with(r, "Interest", {"", "FIRST BANK", "ignored"}));
     EXPECT_THAT(texts(r.dataframe_wages_pension_gambling, "TSJ"), ElementsAre("T", "", ""));
-    EXPECT_THAT(texts(r.dataframe_wages_pension_gambling, "Source Name"), ElementsAre("ABC CORP", "XYZ LLC", "XYZ LLC"));
+    EXPECT_THAT(texts(r.dataframe_wages_pension_gambling, "Source Name"),
+                ElementsAre("ABC CORP", "XYZ LLC", "XYZ LLC"));
     EXPECT_THAT(texts(r.dataframe_wages_pension_gambling, "Type"), ElementsAre("W2", "W2", "W2"));
     EXPECT_THAT(texts(r.dataframe_interest_dividends, "Type"), ElementsAre("1099 Interest payer"));
     EXPECT_THAT(texts(r.dataframe_interest_dividends, "TSJ"), ElementsAre(""));
@@ -147,7 +160,8 @@ TEST_F(CchTest, BrokerageSourceKeepsTheLastFourAccountCharacters) {
 
 TEST_F(CchTest, PensionMarkersDependOnThePage) {
     cch_organizer r = reader();
-    r.write_pensions_to_table("9", "Pensions", page_with(r, "Pensions", {"J ACME PLAN", "x", "TRUST CO PLAN", "", ""}));
+    r.write_pensions_to_table("9", "Pensions",
+                              page_with(r, "Pensions", {"J ACME PLAN", "x", "TRUST CO PLAN", "", ""}));
     r.write_pensions_to_table("9A", "Pensions 2", page_with(r, "Pensions 2", {"TRUST CO PLAN"}));
     r.write_pensions_to_table("9", "Pensions", page_with(r, "Pensions", {"T  ACME"}));
     const DataTable& t = r.dataframe_wages_pension_gambling;
@@ -201,8 +215,9 @@ TEST_F(CchTest, RollUpJoinsOnlyExactEmptyMarkersUpwards) {
 
 TEST_F(CchTest, SectionOrderAndLabels) {
     std::vector<std::string> labels{"14A", "3A", "5EA", "5B", "9", "9A", "10", "20"};
-    std::stable_sort(labels.begin(), labels.end(),
-                     [](const std::string& a, const std::string& b) { return section_key(a) < section_key(b); });
+    std::stable_sort(labels.begin(), labels.end(), [](const std::string& a, const std::string& b) {
+        return section_key(a) < section_key(b);
+    });
     EXPECT_THAT(labels, ElementsAre("3A", "5B", "5EA", "9", "9A", "10", "14A", "20"));
 
     cch_organizer r = reader();
@@ -222,9 +237,9 @@ TEST_F(CchTest, SectionOrderAndLabels) {
     for (const Cell& c : rows.column_values("Documents")) {
         docs.push_back(c.text());
     }
-    EXPECT_THAT(docs, ElementsAre("W2: ABC CORP XYZ LLC", "Brokerage 1099: BIG : CO - 5678", "Business: ",
-                                  "K-1 2024: RIVER LP", "Misc Income:  Alimony", "Deductions - XY: TWO",
-                                  "Deductions - X: ONE"));
+    EXPECT_THAT(docs, ElementsAre("W2: ABC CORP XYZ LLC", "Brokerage 1099: BIG : CO - 5678",
+                                  "Business: ", "K-1 2024: RIVER LP", "Misc Income:  Alimony",
+                                  "Deductions - XY: TWO", "Deductions - X: ONE"));
     EXPECT_EQ(rows.at(0, "Client Number").text(), "1001");
     EXPECT_EQ(rows.at(0, "Taxpayer First Name").text(), "ANN");
     EXPECT_TRUE(rows.at(0, "Taxpayer Last Name").is_absent());
@@ -233,8 +248,8 @@ TEST_F(CchTest, SectionOrderAndLabels) {
     for (const Cell& c : r.create_export_dataframe(false, true).column_values("Documents")) {
         docs.push_back(c.text());
     }
-    EXPECT_THAT(docs, ElementsAre("ABC CORP XYZ LLC", "BIG | CO - 5678", "", "K-1 2024: RIVER LP", " Alimony", "TWO",
-                                  "ONE"));
+    EXPECT_THAT(docs, ElementsAre("ABC CORP XYZ LLC", "BIG | CO - 5678", "", "K-1 2024: RIVER LP", " Alimony",
+                                  "TWO", "ONE"));
 }
 
 TEST_F(CchTest, PagesWithoutAWriterAreLoggedAndSkipped) {

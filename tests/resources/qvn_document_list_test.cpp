@@ -65,8 +65,9 @@ TEST(DocumentList, SortByLengthCountsCharactersAndKeepsTheColumn) {
                        {"2", "b", std::string(40, 'y')},
                        {"3", "c", std::string(25, 'z')},
                        // 12 characters in 24 bytes: counted as 12
-                       {"4", "d", "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3"
-                                  "\xA9\xC3\xA9\xC3\xA9"},
+                       {"4", "d",
+                        "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3"
+                        "\xA9\xC3\xA9\xC3\xA9"},
                        {"5", "e", std::string(12, 'q')}}));
     list.sort_by_documents_character_length();
     EXPECT_EQ(list.documents.columns().back(), "length");
@@ -99,11 +100,12 @@ TEST(DocumentList, CsvQuotingAndBytes) {
     list.change_column_name("Client Number", "Client Counter");
     list.add_row(t);
     ASSERT_FALSE(list.organizer_data_to_excel((dir / "out").string(), DataTable(), false, "csv"));
-    EXPECT_EQ(read_file(dir / "out.csv"),
-              "Client Counter,File Name,Taxpayer First Name,Taxpayer Last Name,Taxpayer Email,Spouse First Name,"
-              "Spouse Last Name,Spouse Email,Documents\r\n"
-              "1,\"Doe, J\",,,,,,,\"W-2: \"\"ABC\"\" Corp\nK-1: X LP\"\r\n"
-              "3,Caf\xC3\xA9,,,a@b.c,,,,plain\r\n");
+    EXPECT_EQ(
+        read_file(dir / "out.csv"),
+        "Client Counter,File Name,Taxpayer First Name,Taxpayer Last Name,Taxpayer Email,Spouse First Name,"
+        "Spouse Last Name,Spouse Email,Documents\r\n"
+        "1,\"Doe, J\",,,,,,,\"W-2: \"\"ABC\"\" Corp\nK-1: X LP\"\r\n"
+        "3,Caf\xC3\xA9,,,a@b.c,,,,plain\r\n");
 
     // The override table of one client is written instead of the list.
     DataTable one({"Client Number", "Documents"});
@@ -148,12 +150,13 @@ TEST(DocumentList, BoldLabelsMakeThreeRunsOnlyWhereBothSidesHaveText) {
                        {"2", "b", ":x"},
                        {"3", "c", "W-2:"},
                        {"4", "d", "Rent & Royalties: 12 Main St\nFarm: Corn"}}));
-    ASSERT_FALSE(list.organizer_data_to_excel((dir / "bold").string(), DataTable(), false, "xlsx", std::nullopt, true));
+    ASSERT_FALSE(list.organizer_data_to_excel((dir / "bold").string(), DataTable(), false, "xlsx",
+                                              std::nullopt, true));
     using Runs = std::vector<std::pair<bool, std::string>>;
     const auto strings = testing::shared_string_runs(dir / "bold.xlsx");
     EXPECT_THAT(strings, ::testing::Contains(Runs{{true, "W-2"}, {false, ":"}, {false, " ABC Corp"}}));
-    EXPECT_THAT(strings, ::testing::Contains(
-                             Runs{{true, "Rent & Royalties"}, {false, ":"}, {false, " 12 Main St\nFarm: Corn"}}));
+    EXPECT_THAT(strings, ::testing::Contains(Runs{
+                             {true, "Rent & Royalties"}, {false, ":"}, {false, " 12 Main St\nFarm: Corn"}}));
     EXPECT_THAT(strings, ::testing::Contains(Runs{{false, ":x"}}));
     EXPECT_THAT(strings, ::testing::Contains(Runs{{false, "W-2:"}}));
     EXPECT_THAT(strings, ::testing::Contains(Runs{{false, "Documents"}}));  // the header is never rewritten
@@ -185,7 +188,8 @@ TEST(DocumentList, ExtraSheetsAreCopiedAfterTheList) {
     ::testing::internal::CaptureStdout();
     ASSERT_FALSE(list.organizer_data_to_excel((dir / "out").string(), DataTable(), false, "xlsx",
                                               (dir / "extra.xlsx").string()));
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Warning: Sheet 'Empty' is empty and will be skipped.\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "Warning: Sheet 'Empty' is empty and will be skipped.\n");
 
     const auto sheets = read_xlsx_sheets(dir / "out.xlsx");
     std::vector<std::string> names;
@@ -193,7 +197,8 @@ TEST(DocumentList, ExtraSheetsAreCopiedAfterTheList) {
         names.push_back(s.name);
     }
     EXPECT_THAT(names, ElementsAre("Document List", "Notes", "Document List (1)", "Header Only"));
-    EXPECT_EQ(shown_rows(sheets[1]), (std::vector<std::vector<std::string>>{{"Note"}, {"Bring ID", "", "42.500000#"}}));
+    EXPECT_EQ(shown_rows(sheets[1]),
+              (std::vector<std::vector<std::string>>{{"Note"}, {"Bring ID", "", "42.500000#"}}));
     EXPECT_EQ(shown_rows(sheets[2]), (std::vector<std::vector<std::string>>{{"Old"}, {"TRUE"}}));
     EXPECT_EQ(shown_rows(sheets[3]), (std::vector<std::vector<std::string>>{{"Name", "Phone"}}));
 }
@@ -204,7 +209,8 @@ TEST(DocumentList, FileInUseWritesNothing) {
     std::filesystem::create_directory(dir / "busy.xlsx");
     document_list list;
     list.add_row(rows({{"1", "a", "W-2: X"}}));
-    EXPECT_EQ(list.organizer_data_to_excel((dir / "busy").string()), std::string(document_list::file_in_use_answer));
+    EXPECT_EQ(list.organizer_data_to_excel((dir / "busy").string()),
+              std::string(document_list::file_in_use_answer));
     EXPECT_EQ(list.organizer_data_to_excel((dir / "busy").string(), DataTable(), false, "xlsx"),
               "Error: File is open. Please close the file and try again.");
     EXPECT_THAT(files_in(dir.path()), ElementsAre("busy.xlsx"));
@@ -218,22 +224,52 @@ TEST(DocumentList, FailedWritesKeepTheEarlierFileAndLeaveNoTemporaryFile) {
     const std::string before = read_file(dir / "out.xlsx");
 
     testing::write_file(dir / "not-a-workbook.xlsx", "just text");
-    EXPECT_THAT([&] {
-        list.organizer_data_to_excel((dir / "out").string(), DataTable(), false, "xlsx",
-                                     (dir / "not-a-workbook.xlsx").string());
-    },
-                ::testing::ThrowsMessage<WorkbookReadError>(HasSubstr("not-a-workbook.xlsx: it is not an xlsx workbook")));
+    EXPECT_THAT(
+        [&] {
+            list.organizer_data_to_excel((dir / "out").string(), DataTable(), false, "xlsx",
+                                         (dir / "not-a-workbook.xlsx").string());
+        },
+        ::testing::ThrowsMessage<WorkbookReadError>(
+            HasSubstr("not-a-workbook.xlsx: it is not an xlsx workbook")));
 
     document_list too_long;
     too_long.add_row(rows({{"1", "a", std::string(40000, 'x')}}));
     EXPECT_THAT([&] { too_long.organizer_data_to_excel((dir / "out").string()); },
                 ::testing::ThrowsMessage<WriteError>(HasSubstr("out.xlsx")));
 
+    // Text that is not UTF-8 would make a file no reader opens: refused, in
+    // both types, naming the file, and the earlier file stays.
+    document_list latin1;
+    latin1.add_row(rows({{"1",
+                          "Ren\xe9"
+                          "e_Roy",
+                          "W-2: X"}}));
+    testing::write_file(dir / "out.csv", "earlier");
+    for (const char* type : {"xlsx", "csv"}) {
+        EXPECT_THAT([&] { latin1.organizer_data_to_excel((dir / "out").string(), DataTable(), false, type); },
+                    ::testing::ThrowsMessage<WriteError>(HasSubstr(
+                        "out." + std::string(type) + ": the text \"Ren\u00e9e_Roy\" is not valid UTF-8")));
+    }
+    EXPECT_EQ(read_file(dir / "out.csv"), "earlier");
+    std::filesystem::remove(dir / "out.csv");
+
     EXPECT_EQ(read_file(dir / "out.xlsx"), before);
     EXPECT_THAT(files_in(dir.path()), ElementsAre("not-a-workbook.xlsx", "out.xlsx"));
 
-    EXPECT_THAT([&] { list.organizer_data_to_excel((dir / "missing-folder" / "out").string(), DataTable(), false, "csv"); },
-                ::testing::ThrowsMessage<WriteError>(HasSubstr("missing-folder/out.csv: No such file or directory")));
+    // The longest name a folder takes is written, whatever the temporary
+    // file is called.
+    const std::string longest = std::string(255 - 5, 'n');
+    for (const char* type : {"xlsx", "csv"}) {
+        EXPECT_FALSE(list.organizer_data_to_excel((dir / longest).string(), DataTable(), false, type));
+        EXPECT_TRUE(std::filesystem::exists(dir / (longest + "." + type)));
+    }
+
+    EXPECT_THAT(
+        [&] {
+            list.organizer_data_to_excel((dir / "missing-folder" / "out").string(), DataTable(), false,
+                                         "csv");
+        },
+        ::testing::ThrowsMessage<WriteError>(HasSubstr("missing-folder/out.csv: No such file or directory")));
 }
 
 }  // namespace
@@ -243,7 +279,8 @@ namespace pellinor {
 namespace {
 
 // A zip of the given parts (name, content), written with libzip.
-void write_zip(const std::filesystem::path& path, const std::vector<std::pair<std::string, std::string>>& parts) {
+void write_zip(const std::filesystem::path& path,
+               const std::vector<std::pair<std::string, std::string>>& parts) {
     int error = 0;
     zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     ASSERT_NE(zip, nullptr);
@@ -262,39 +299,45 @@ TEST(DocumentList, ExtraSheetsThatCannotBeReadEndTheWriteClearly) {
     const std::string before = testing::read_file(dir / "out.xlsx");
 
     testing::write_file(dir / "text.xlsx", "Name,Phone\nAnn,555\n");
-    testing::write_file(dir / "old.xls", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0'));
+    testing::write_file(dir / "old.xls",
+                        std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + std::string(504, '\0'));
     write_zip(dir / "parts.xlsx", {{"[Content_Types].xml", "<Types/>"}});
-    write_zip(dir / "broken.xlsx", {{"xl/workbook.xml", "<workbook><sheets><sheet name=\"A\" r:id=\"rId1\""}});
+    write_zip(dir / "broken.xlsx",
+              {{"xl/workbook.xml", "<workbook><sheets><sheet name=\"A\" r:id=\"rId1\""}});
     {
         // A sheet that inflates to 300 MB from a few hundred kilobytes.
         const std::string zeros(std::size_t{300} << 20, '0');
-        write_zip(dir / "bomb.xlsx", {{"xl/workbook.xml",
-                                       "<workbook><sheets><sheet name=\"A\" r:id=\"rId1\"/></sheets></workbook>"},
-                                      {"xl/_rels/workbook.xml.rels",
-                                       "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/>"
-                                       "</Relationships>"},
-                                      {"xl/worksheets/sheet1.xml", zeros}});
+        write_zip(
+            dir / "bomb.xlsx",
+            {{"xl/workbook.xml", "<workbook><sheets><sheet name=\"A\" r:id=\"rId1\"/></sheets></workbook>"},
+             {"xl/_rels/workbook.xml.rels",
+              "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/>"
+              "</Relationships>"},
+             {"xl/worksheets/sheet1.xml", zeros}});
     }
     struct Case {
         std::string file;
         std::string reason;
     };
-    for (const Case& c : std::vector<Case>{{"text.xlsx", "it is not an xlsx workbook"},
-                                           {"old.xls", "older .xls workbooks cannot be read"},
-                                           {"parts.xlsx", "the part xl/workbook.xml is missing"},
-                                           {"broken.xlsx", "is not valid XML"},
-                                           {"bomb.xlsx", "the part xl/worksheets/sheet1.xml is larger than 256 MiB"},
-                                           {"missing.xlsx", "missing.xlsx"}}) {
-        EXPECT_THAT([&] {
-            list.organizer_data_to_excel((dir / "out").string(), DataTable(), false, "xlsx", (dir / c.file).string());
-        },
-                    ::testing::ThrowsMessage<WorkbookReadError>(
-                        ::testing::AllOf(HasSubstr((dir / c.file).string()), HasSubstr(c.reason))))
+    for (const Case& c :
+         std::vector<Case>{{"text.xlsx", "it is not an xlsx workbook"},
+                           {"old.xls", "older .xls workbooks cannot be read"},
+                           {"parts.xlsx", "the part xl/workbook.xml is missing"},
+                           {"broken.xlsx", "is not valid XML"},
+                           {"bomb.xlsx", "the part xl/worksheets/sheet1.xml is larger than 256 MiB"},
+                           {"missing.xlsx", "missing.xlsx"}}) {
+        EXPECT_THAT(
+            [&] {
+                list.organizer_data_to_excel((dir / "out").string(), DataTable(), false, "xlsx",
+                                             (dir / c.file).string());
+            },
+            ::testing::ThrowsMessage<WorkbookReadError>(
+                ::testing::AllOf(HasSubstr((dir / c.file).string()), HasSubstr(c.reason))))
             << c.file;
     }
     EXPECT_EQ(testing::read_file(dir / "out.xlsx"), before);
-    EXPECT_THAT(files_in(dir.path()), ElementsAre("bomb.xlsx", "broken.xlsx", "old.xls", "out.xlsx", "parts.xlsx",
-                                                  "text.xlsx"));
+    EXPECT_THAT(files_in(dir.path()),
+                ElementsAre("bomb.xlsx", "broken.xlsx", "old.xls", "out.xlsx", "parts.xlsx", "text.xlsx"));
 }
 
 TEST(DocumentList, AnUnwritableFolderOrOutputKeepsWhatWasThere) {
@@ -308,7 +351,8 @@ TEST(DocumentList, AnUnwritableFolderOrOutputKeepsWhatWasThere) {
         if (!locked.ok()) {
             GTEST_SKIP() << "no way to make a file unwritable here";
         }
-        EXPECT_EQ(list.organizer_data_to_excel((dir / "out").string()), std::string(document_list::file_in_use_answer));
+        EXPECT_EQ(list.organizer_data_to_excel((dir / "out").string()),
+                  std::string(document_list::file_in_use_answer));
     }
     {
         testing::Unwritable locked(dir.path());

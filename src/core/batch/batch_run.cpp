@@ -1,5 +1,4 @@
 #include "batch/batch_run.h"
-#include "support/paths.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -9,6 +8,7 @@
 #include <filesystem>
 
 #include "support/logging.h"
+#include "support/paths.h"
 #include "support/text.h"
 #include "workbook/replacing_file.h"
 #include "workbook/xlsx_reader.h"
@@ -69,10 +69,10 @@ bool BatchRun::skipped_by_year(const std::optional<std::string>& year) const {
 }
 
 std::unique_ptr<OrganizerReader> BatchRun::build(Package package, const std::string& pdf_file,
-                                                 const std::string& product) {
+                                                 const std::string& product, StatusLine& status) {
     ReaderRequest request;
     request.package = package;
-    request.parent = &panel_;
+    request.parent = &status;
     request.pdf_file = pdf_file;
     request.organizer_file_path = settings_.read().organizer_location;
     request.product = product;
@@ -109,10 +109,10 @@ void BatchRun::handler_preparing_data() {
 
 void BatchRun::process_drake_organizers(const std::vector<std::string>& pdf_files) {
     list_.change_column_name("Client Number", "Client Counter");
-    run_loop(pdf_files, [&](const std::string& pdf_file, int count) -> std::optional<DataTable> {
-        root_logger().info("Creating Drake Organizer Instance for {}", pdf_file);
-        auto reader = build(Package::drake, pdf_file, "");
-        root_logger().info("Processing Document from Drake Organizer: {}", pdf_file);
+    run_loop(pdf_files, [&](const std::string& pdf_file, int count, StatusLine& status) -> std::optional<DataTable> {
+        root_logger().info("Creating Drake Organizer Instance for {}", shown_text(pdf_file));
+        auto reader = build(Package::drake, pdf_file, "", status);
+        root_logger().info("Processing Document from Drake Organizer: {}", shown_text(pdf_file));
         reader->process_document_from_organizer();
         if (debug_enabled()) {
             reader->print_all_data_in_self();
@@ -129,8 +129,8 @@ void BatchRun::process_drake_organizers(const std::vector<std::string>& pdf_file
 
 void BatchRun::process_cch_organizers(const std::vector<std::string>& pdf_files, const std::string& product) {
     const Package package = product == "Axcess" ? Package::cch_axcess : Package::cch_prosystem;
-    run_loop(pdf_files, [&](const std::string& pdf_file, int) -> std::optional<DataTable> {
-        auto reader = build(package, pdf_file, product);
+    run_loop(pdf_files, [&](const std::string& pdf_file, int, StatusLine& status) -> std::optional<DataTable> {
+        auto reader = build(package, pdf_file, product, status);
         reader->process_document_from_organizer();
         // The gate comes after the pages: a newer organizer is read in full, then left out.
         if (skipped_by_year(reader->year())) {
@@ -148,8 +148,8 @@ void BatchRun::process_cch_organizers(const std::vector<std::string>& pdf_files,
 }
 
 void BatchRun::process_lacerte_organizers(const std::vector<std::string>& pdf_files) {
-    run_loop(pdf_files, [&](const std::string& pdf_file, int) -> std::optional<DataTable> {
-        auto reader = build(Package::lacerte, pdf_file, "");
+    run_loop(pdf_files, [&](const std::string& pdf_file, int, StatusLine& status) -> std::optional<DataTable> {
+        auto reader = build(Package::lacerte, pdf_file, "", status);
         if (!reader->year() || skipped_by_year(reader->year())) {
             return std::nullopt;
         }
@@ -164,8 +164,8 @@ void BatchRun::process_lacerte_organizers(const std::vector<std::string>& pdf_fi
 }
 
 void BatchRun::process_ultratax_organizers(const std::vector<std::string>& pdf_files) {
-    run_loop(pdf_files, [&](const std::string& pdf_file, int) -> std::optional<DataTable> {
-        auto reader = build(Package::ultratax, pdf_file, "");
+    run_loop(pdf_files, [&](const std::string& pdf_file, int, StatusLine& status) -> std::optional<DataTable> {
+        auto reader = build(Package::ultratax, pdf_file, "", status);
         if (skipped_by_year(reader->year())) {
             return std::nullopt;
         }
@@ -182,19 +182,52 @@ void BatchRun::process_ultratax_organizers(const std::vector<std::string>& pdf_f
     }, false);
 }
 
+namespace {
+
+// A file's status line: the reader's page texts reach the panel only while
+// its file is the one being shown, so the status line goes file by file in
+// folder order however many files are read at once.
+class FileStatus final : public StatusLine {
+public:
+    FileStatus(RunPanel& panel, std::mutex& mutex, const int& shown, int index)
+        : panel_(panel), mutex_(mutex), shown_(shown), index_(index) {}
+
+    void set_text(const std::string& text) override {
+        std::lock_guard lock(mutex_);
+        if (shown_ == index_) {
+            panel_.set_text(text);
+        }
+    }
+
+private:
+    RunPanel& panel_;
+    std::mutex& mutex_;
+    const int& shown_;
+    int index_;
+};
+
+}  // namespace
+
 void BatchRun::run_loop(const std::vector<std::string>& pdf_files, const FileStep& step, bool closing_after_no_data) {
     const int total = static_cast<int>(pdf_files.size());
     struct Result {
         std::optional<DataTable> rows;
         std::optional<std::string> error;
+        HeldLogRecords log;
     };
+    std::vector<std::string> names;  // as shown
+    for (const std::string& file : pdf_files) {
+        names.push_back(shown_text(file));
+    }
     std::vector<Result> results(pdf_files.size());
     std::vector<bool> done(pdf_files.size(), false);
     std::mutex mutex;
     std::condition_variable finished;
     int next = 0;
-    // Each worker takes the next file and announces it under the lock, so
-    // the progress texts come in file order whatever the pool's size.
+    std::mutex status_mutex;
+    int shown = -1;  // the file the status line follows; under status_mutex
+    // Workers read files ahead; what a person reads, the status line and
+    // each file's log records, follows the collector in folder order.
     auto work = [&] {
         while (true) {
             int index = 0;
@@ -206,20 +239,16 @@ void BatchRun::run_loop(const std::vector<std::string>& pdf_files, const FileSte
                     return;
                 }
                 index = next++;
-                panel_.update_current_message("Processing " + std::to_string(index + 1) + " of " +
-                                              std::to_string(total) + ": " + pdf_files[index]);
-                panel_.set_progress(index + 1, total);
             }
             Result result;
+            FileStatus status(panel_, status_mutex, shown, index);
             try {
-                result.rows = step(pdf_files[index], index + 1);
+                const HoldLogRecords hold(result.log);
+                result.rows = step(pdf_files[index], index + 1, status);
             } catch (const std::exception& e) {
-                result.error = "Error on file " + pdf_files[index] + ": " + e.what();
+                result.error = "Error on file " + names[index] + ": " + e.what();
             } catch (...) {
-                result.error = "Error on file " + pdf_files[index] + ": an unknown failure";
-            }
-            if (result.error) {
-                root_logger().error("{}", *result.error);
+                result.error = "Error on file " + names[index] + ": an unknown failure";
             }
             {
                 std::lock_guard lock(mutex);
@@ -232,6 +261,13 @@ void BatchRun::run_loop(const std::vector<std::string>& pdf_files, const FileSte
     // The rows join the list in file order as soon as they are there, so a
     // finished file holds no memory beyond its rows in the list.
     auto collect = [&](std::size_t i) {
+        {
+            std::lock_guard lock(status_mutex);
+            shown = static_cast<int>(i);
+            panel_.update_current_message("Processing " + std::to_string(i + 1) + " of " + std::to_string(total) +
+                                          ": " + names[i]);
+            panel_.set_progress(static_cast<int>(i) + 1, total);
+        }
         Result result;
         {
             std::unique_lock lock(mutex);
@@ -241,13 +277,15 @@ void BatchRun::run_loop(const std::vector<std::string>& pdf_files, const FileSte
             }
             result = std::move(results[i]);
         }
+        write_held_records(result.log);
         if (result.error) {
+            root_logger().error("{}", *result.error);
             outcome_.file_errors.push_back(*result.error);
         } else if (result.rows) {
             try {
                 list_.add_row(*result.rows);
             } catch (const std::exception& e) {
-                outcome_.file_errors.push_back("Error on file " + pdf_files[i] + ": " + e.what());
+                outcome_.file_errors.push_back("Error on file " + names[i] + ": " + e.what());
             }
         }
         return true;
@@ -258,7 +296,7 @@ void BatchRun::run_loop(const std::vector<std::string>& pdf_files, const FileSte
         for (int w = 0; w < workers; ++w) {
             pool.emplace_back(work);
         }
-        for (std::size_t i = 0; i < results.size() && collect(i); ++i) {
+        for (std::size_t i = 0; i < results.size() && !stop_requested_ && collect(i); ++i) {
         }
     }
     if (stop_requested_) {
@@ -274,6 +312,9 @@ void BatchRun::run_loop(const std::vector<std::string>& pdf_files, const FileSte
         outcome_.no_data = true;
     } else {
         std::tie(message, emphasis) = export_data(list_);
+        if (outcome_.stopped) {
+            return;
+        }
     }
     if (!outcome_.file_errors.empty()) {
         message += "\n\n" + text::join(outcome_.file_errors, "\n");
@@ -310,11 +351,16 @@ std::pair<std::string, Emphasis> BatchRun::export_data(document_list& list) {
 
     if (s.output_format == layout_separate_files) {
         for (const auto& [file_name, part] : list.create_dictionary_of_dataframes("File Name")) {
+            // A run stopped while it writes (the window closed) writes no further client.
+            if (stop_requested_) {
+                outcome_.stopped = true;
+                return {};
+            }
             if (auto failure = write(folder + prefix + " " + file_name.to_string() + stamp, part)) {
                 return {*failure, Emphasis::error};
             }
         }
-        return {"Data exported to " + folder, Emphasis::strong};
+        return {"Data exported to " + shown_text(folder), Emphasis::strong};
     }
     if (s.output_format == layout_one_line_per_organizer) {
         list.sort_by_documents_character_length();
@@ -323,7 +369,7 @@ std::pair<std::string, Emphasis> BatchRun::export_data(document_list& list) {
     if (auto failure = write(path, DataTable())) {
         return {*failure, Emphasis::error};
     }
-    return {"Data exported to " + path, Emphasis::strong};
+    return {"Data exported to " + shown_text(path), Emphasis::strong};
 }
 
 }  // namespace pellinor

@@ -70,8 +70,8 @@ public:
 
     const RunOutcome& outcome() const { return outcome_; }
 
-    // The folder's files whose lower-cased name ends with ".pdf", sorted by
-    // name.
+    // The folder's regular files whose lower-cased name ends with ".pdf",
+    // sorted by name, as native text (support/paths.h).
     static std::vector<std::string> list_pdf_files(const std::string& folder);
 
     void process_drake_organizers(const std::vector<std::string>& pdf_files);
@@ -91,10 +91,13 @@ public:
 private:
     // Reads one file into rows for the list, or nothing when the year gate
     // skips it. Throws on any failure of the reader.
-    using FileStep = std::function<std::optional<DataTable>(const std::string& pdf_file, int count)>;
+    // `status` is the status line the file's reader writes to.
+    using FileStep =
+        std::function<std::optional<DataTable>(const std::string& pdf_file, int count, StatusLine& status)>;
 
     void run_loop(const std::vector<std::string>& pdf_files, const FileStep& step, bool closing_after_no_data);
-    std::unique_ptr<OrganizerReader> build(Package package, const std::string& pdf_file, const std::string& product);
+    std::unique_ptr<OrganizerReader> build(Package package, const std::string& pdf_file, const std::string& product,
+                                           StatusLine& status);
     bool skipped_by_year(const std::optional<std::string>& year) const;
     bool single_row() const;
     bool suppress_label() const;

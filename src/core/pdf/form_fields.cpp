@@ -1,5 +1,4 @@
 #include "pdf/form_fields.h"
-#include "support/paths.h"
 
 // This file keeps to C++17: with clang, QPDF 11's headers do not compile as
 // C++20 (see src/core/CMakeLists.txt).
@@ -16,6 +15,7 @@
 #include <set>
 
 #include "pdf/pdf_text_document.h"
+#include "support/paths.h"
 
 namespace pellinor {
 

@@ -1,7 +1,6 @@
 // The one file that talks to poppler's core API (not a stable interface:
 // keep every poppler include here).
 #include "pdf/pdf_text_document.h"
-#include "support/paths.h"
 
 #include <GfxFont.h>
 #include <GfxState.h>
@@ -25,6 +24,7 @@
 #include <utility>
 
 #include "Error.h"
+#include "support/paths.h"
 #include "support/text.h"
 
 namespace pellinor {

@@ -1,9 +1,10 @@
 #include "resources/mapping_file.h"
-#include "support/paths.h"
 
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+
+#include "support/paths.h"
 
 namespace pellinor {
 

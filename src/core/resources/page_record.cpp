@@ -1,5 +1,4 @@
 #include "resources/page_record.h"
-#include "support/paths.h"
 
 #include <spdlog/spdlog.h>
 
@@ -13,6 +12,7 @@
 
 #include "pdf/pdf_text_document.h"
 #include "support/logging.h"
+#include "support/paths.h"
 
 namespace pellinor {
 

@@ -1,5 +1,4 @@
 #include "resources/qvn_document_list.h"
-#include "support/paths.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,6 +9,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "support/paths.h"
 #include "support/text.h"
 #include "workbook/csv_writer.h"
 #include "workbook/replacing_file.h"

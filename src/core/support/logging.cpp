@@ -1,5 +1,4 @@
 #include "support/logging.h"
-#include "support/paths.h"
 
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/dist_sink.h>
@@ -11,6 +10,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "support/paths.h"
 #include "support/text.h"
 
 namespace pellinor {
@@ -60,8 +60,33 @@ private:
     bool timed_;
 };
 
+thread_local HeldLogRecords* holding = nullptr;
+
+// What every logger writes to: the destinations, or the held records of
+// the logging thread while it holds them back.
+class Router final : public spdlog::sinks::sink {
+public:
+    explicit Router(std::shared_ptr<spdlog::sinks::dist_sink_mt> destinations)
+        : destinations_(std::move(destinations)) {}
+
+    void log(const spdlog::details::log_msg& msg) override {
+        if (holding != nullptr) {
+            holding->records.emplace_back(msg);
+        } else {
+            destinations_->log(msg);
+        }
+    }
+    void flush() override { destinations_->flush(); }
+    void set_pattern(const std::string&) override {}
+    void set_formatter(std::unique_ptr<spdlog::formatter>) override {}
+
+private:
+    std::shared_ptr<spdlog::sinks::dist_sink_mt> destinations_;
+};
+
 struct Registry {
     std::shared_ptr<spdlog::sinks::dist_sink_mt> destinations = std::make_shared<spdlog::sinks::dist_sink_mt>();
+    std::shared_ptr<Router> router = std::make_shared<Router>(destinations);
     std::mutex mutex;
     std::map<std::string, std::shared_ptr<spdlog::logger>, std::less<>> loggers;
     std::atomic<spdlog::level::level_enum> level{spdlog::level::warn};
@@ -70,7 +95,7 @@ struct Registry {
         std::lock_guard lock(mutex);
         auto it = loggers.find(name);
         if (it == loggers.end()) {
-            auto logger = std::make_shared<spdlog::logger>(name, destinations);
+            auto logger = std::make_shared<spdlog::logger>(name, router);
             logger->set_level(level.load());
             it = loggers.emplace(name, std::move(logger)).first;
         }
@@ -160,6 +185,22 @@ void set_up_console_logging(spdlog::level::level_enum level) {
     set_root_level(level);
     add_root_destination(make_console_destination(false));
     add_root_destination(make_console_destination(true));
+}
+
+void set_up_command_line_logging(spdlog::level::level_enum level) {
+    set_root_level(level);
+    add_root_destination(make_console_destination(true));
+}
+
+HoldLogRecords::HoldLogRecords(HeldLogRecords& held) { holding = &held; }
+
+HoldLogRecords::~HoldLogRecords() { holding = nullptr; }
+
+void write_held_records(HeldLogRecords& held) {
+    for (const spdlog::details::log_msg_buffer& record : held.records) {
+        registry().destinations->log(record);
+    }
+    held.records.clear();
 }
 
 }  // namespace pellinor

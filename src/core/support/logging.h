@@ -1,5 +1,6 @@
 #pragma once
 
+#include <spdlog/details/log_msg_buffer.h>
 #include <spdlog/logger.h>
 #include <spdlog/sinks/sink.h>
 
@@ -8,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Logging shared by both programs and the readers. There is one root
 // logger, named "root", and one named logger per reader
@@ -54,5 +56,30 @@ spdlog::sink_ptr make_file_destination(const std::filesystem::path& path);
 // The console set-up of start-up: the root's level, then the plain and the
 // timed console destinations.
 void set_up_console_logging(spdlog::level::level_enum level);
+
+// The console set-up of the command-line program: the root's level and
+// one console destination in the timed format, so each record shows once.
+void set_up_command_line_logging(spdlog::level::level_enum level);
+
+// Records logged on one thread and held back, to be written later all
+// together (the records of one organizer read on a worker, written when
+// its turn in folder order comes).
+struct HeldLogRecords {
+    std::vector<spdlog::details::log_msg_buffer> records;
+};
+
+// While alive, every record that the constructing thread logs, through any
+// logger, goes into `held` instead of the destinations. Not nestable.
+class HoldLogRecords {
+public:
+    explicit HoldLogRecords(HeldLogRecords& held);
+    ~HoldLogRecords();
+    HoldLogRecords(const HoldLogRecords&) = delete;
+    HoldLogRecords& operator=(const HoldLogRecords&) = delete;
+};
+
+// Writes the held records, in the order they were logged, to the
+// destinations the root has now, and empties `held`.
+void write_held_records(HeldLogRecords& held);
 
 }  // namespace pellinor

@@ -1,6 +1,4 @@
 #include "workbook/replacing_file.h"
-#include "support/paths.h"
-#include "support/text.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,6 +7,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "support/paths.h"
+#include "support/text.h"
 
 namespace pellinor {
 

@@ -1,5 +1,4 @@
 #include "workbook/xlsx_reader.h"
-#include "support/paths.h"
 
 #include <zip.h>
 
@@ -10,6 +9,8 @@
 #include <pugixml.hpp>
 #include <string_view>
 #include <unordered_map>
+
+#include "support/paths.h"
 
 namespace pellinor {
 
