@@ -147,6 +147,7 @@ void OrganizerBase::process_page_from_organizer(int page_num) {
         write_page_dump(page);
     }
     const Classification found = search_page_for_form_type(page);
+    count_page(page, found);
     if (!found.label) {
         return;
     }
@@ -162,6 +163,37 @@ void OrganizerBase::process_page_from_organizer(int page_num) {
         return;
     }
     writer->second(label, found.form_name, page);
+}
+
+ReadingSummary OrganizerBase::reading_summary() const {
+    ReadingSummary summary = summary_;
+    summary.client_number = client_number_.value_or("");
+    summary.client_name = client_name_.value_or("");
+    summary.pages = pdf_doc_ ? pdf_doc_->page_count() : 0;
+    return summary;
+}
+
+void OrganizerBase::count_page(const PageRecord& page, const Classification& found) {
+    if (page.words.empty()) {
+        ++summary_.pages_without_text;
+    }
+    if (!found.label || found.label->empty()) {
+        return;
+    }
+    std::optional<std::string> form_name = found.form_name;
+    if (!form_name) {
+        if (const MappingForm* form = form_mapping_.first_with_label(fold_label(*found.label))) {
+            form_name = form->name;
+        }
+    }
+    if (!form_name) {
+        return;
+    }
+    ++summary_.pages_recognised;
+    std::vector<std::string>& forms = summary_.forms_read;
+    if (std::find(forms.begin(), forms.end(), *form_name) == forms.end()) {
+        forms.push_back(*form_name);
+    }
 }
 
 void OrganizerBase::dump_state(

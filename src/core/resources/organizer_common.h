@@ -30,11 +30,25 @@ public:
     virtual void set_text(const std::string& text) = 0;
 };
 
+// What a reader read of its organizer, for the run report.
+struct ReadingSummary {
+    std::string client_number;  // "" when none was read
+    std::string client_name;    // "" when none was read
+    int pages = 0;              // of the PDF
+    int pages_recognised = 0;   // read pages whose label the mapping file knows
+    int pages_without_text = 0;  // read pages without words (scanned, image only)
+    std::vector<std::string> forms_read;  // the recognised pages' form names, in page order, each once
+};
+
 // The operations the batch run calls on a reader, in the order each
 // package's loop gives. Operations a package does not have do nothing.
 class OrganizerReader {
 public:
     virtual ~OrganizerReader() = default;
+
+    // What the reader has read so far (its identity, and the pages its page
+    // loop went through).
+    virtual ReadingSummary reading_summary() const { return {}; }
 
     // The organizer's year as text (absent for Drake), read by the year gate.
     virtual const std::optional<std::string>& year() const = 0;
@@ -116,6 +130,7 @@ public:
     using Writer = std::function<void(const std::string&, const std::optional<std::string>&, const PageRecord&)>;
 
     const std::optional<std::string>& year() const override { return year_; }
+    ReadingSummary reading_summary() const override;
 
     // Sets "Org: {file} | Processing page {n} of {N}" and reads every page.
     void process_document_from_organizer() override;
@@ -194,6 +209,11 @@ protected:
 
 private:
     void set_status(const std::string& text);
+    // Counts the page into summary_: recognised when its label is in the
+    // mapping file.
+    void count_page(const PageRecord& page, const Classification& found);
+
+    ReadingSummary summary_;
 };
 
 }  // namespace pellinor

@@ -21,6 +21,9 @@ XlsxWriter::XlsxWriter(const std::filesystem::path& file, std::string shown_path
     wrapped_ = workbook_add_format(workbook_);
     format_set_text_wrap(wrapped_);
     format_set_align(wrapped_, LXW_ALIGN_VERTICAL_TOP);
+    highlighted_ = workbook_add_format(workbook_);
+    format_set_bg_color(highlighted_, 0xFFE699);
+    format_set_pattern(highlighted_, LXW_PATTERN_SOLID);
 }
 
 XlsxWriter::~XlsxWriter() {
@@ -35,6 +38,8 @@ lxw_format* XlsxWriter::format(Style style) const {
             return bold_;
         case Style::wrapped:
             return wrapped_;
+        case Style::highlighted:
+            return highlighted_;
         case Style::plain:
             break;
     }
@@ -64,6 +69,10 @@ void XlsxWriter::write_text(std::uint32_t row, std::uint16_t column, const std::
 
 void XlsxWriter::write_number(std::uint32_t row, std::uint16_t column, double value, Style style) {
     check(worksheet_write_number(sheet_, row, column, value, format(style)), "a cell");
+}
+
+void XlsxWriter::write_blank(std::uint32_t row, std::uint16_t column, Style style) {
+    check(worksheet_write_blank(sheet_, row, column, format(style)), "a cell");
 }
 
 void XlsxWriter::write_boolean(std::uint32_t row, std::uint16_t column, bool value) {

@@ -19,7 +19,8 @@ namespace pellinor {
 // as they are left behind).
 class XlsxWriter {
 public:
-    enum class Style { plain, bold, wrapped };
+    // `highlighted`: a fill colour that makes a row stand out.
+    enum class Style { plain, bold, wrapped, highlighted };
 
     XlsxWriter(const std::filesystem::path& file, std::string shown_path);
     ~XlsxWriter();
@@ -32,6 +33,8 @@ public:
     void write_text(std::uint32_t row, std::uint16_t column, const std::string& text, Style style = Style::plain);
     void write_number(std::uint32_t row, std::uint16_t column, double value, Style style = Style::plain);
     void write_boolean(std::uint32_t row, std::uint16_t column, bool value);
+    // A cell without a value that still shows its style.
+    void write_blank(std::uint32_t row, std::uint16_t column, Style style);
     // Rich text of three runs: `head` in bold, then `middle` and `tail`
     // plain; all three must be non-empty. `style` sets the cell's own format.
     void write_bold_head(std::uint32_t row, std::uint16_t column, const std::string& head, const std::string& middle,
@@ -53,6 +56,7 @@ private:
     lxw_worksheet* sheet_ = nullptr;
     lxw_format* bold_ = nullptr;
     lxw_format* wrapped_ = nullptr;
+    lxw_format* highlighted_ = nullptr;
 };
 
 }  // namespace pellinor

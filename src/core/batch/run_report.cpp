@@ -1,0 +1,76 @@
+#include "batch/run_report.h"
+
+#include <algorithm>
+
+#include "resources/qvn_document_list.h"
+#include "support/text.h"
+#include "workbook/table_sheet.h"
+
+namespace pellinor {
+
+namespace {
+
+std::size_t count_outcome(const std::vector<ReportRow>& rows, ReportRow::Outcome outcome) {
+    return static_cast<std::size_t>(
+        std::count_if(rows.begin(), rows.end(), [&](const ReportRow& r) { return r.outcome == outcome; }));
+}
+
+}  // namespace
+
+std::string ReportRow::outcome_text() const {
+    switch (outcome) {
+        case Outcome::documents_listed:
+            return "Documents listed";
+        case Outcome::no_documents:
+            return "No documents found";
+        case Outcome::skipped:
+            return "Skipped: organizer year " + detail;
+        case Outcome::failed:
+            return "Failed: " + detail;
+    }
+    return {};
+}
+
+bool ReportRow::needs_attention() const {
+    return outcome != Outcome::documents_listed || read.pages_without_text > 0;
+}
+
+DataTable run_report_table(const std::vector<ReportRow>& rows) {
+    DataTable table({"File Name", "Client", "Client Name", "Pages", "Pages Recognised", "Pages Without Text",
+                     "Forms Read", "Documents Listed", "Outcome"});
+    for (const ReportRow& r : rows) {
+        table.append_row({r.file_name, r.read.client_number, r.read.client_name, Cell::number(r.read.pages),
+                          Cell::number(r.read.pages_recognised), Cell::number(r.read.pages_without_text),
+                          text::join(r.read.forms_read, "; "), Cell::number(r.documents_listed), r.outcome_text()});
+    }
+    return table;
+}
+
+std::optional<std::string> write_run_report(const std::vector<ReportRow>& rows, const std::string& file_path,
+                                            std::string_view file_type) {
+    const DataTable table = run_report_table(rows);
+    const bool written = write_output_file(file_path, file_type, table, false, [&](XlsxWriter& wb, const std::string& shown) {
+        SheetLayout layout;
+        for (const ReportRow& r : rows) {
+            layout.highlighted_rows.push_back(r.needs_attention());
+        }
+        write_table_sheet(wb, "Run Report", table, layout, shown);
+    });
+    return written ? std::nullopt : std::optional<std::string>(document_list::file_in_use_answer);
+}
+
+std::string run_summary_line(const std::vector<ReportRow>& rows) {
+    using Outcome = ReportRow::Outcome;
+    return "Read " + std::to_string(rows.size()) + " organizers: " +
+           std::to_string(count_outcome(rows, Outcome::documents_listed)) + " with documents, " +
+           std::to_string(count_outcome(rows, Outcome::no_documents)) + " with none, " +
+           std::to_string(count_outcome(rows, Outcome::skipped)) + " skipped, " +
+           std::to_string(count_outcome(rows, Outcome::failed)) + " failed";
+}
+
+bool run_summary_needs_attention(const std::vector<ReportRow>& rows) {
+    return count_outcome(rows, ReportRow::Outcome::no_documents) > 0 ||
+           count_outcome(rows, ReportRow::Outcome::failed) > 0;
+}
+
+}  // namespace pellinor

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "resources/organizer_common.h"
+#include "table/data_table.h"
+
+// The run report: what a batch run read from every organizer, so that an
+// organizer that gave nothing does not go unnoticed among hundreds.
+namespace pellinor {
+
+// One organizer of a run.
+struct ReportRow {
+    enum class Outcome { documents_listed, no_documents, skipped, failed };
+
+    std::string file_name;  // as the list names it: without extension, valid UTF-8
+    ReadingSummary read;    // nothing read for a file that failed
+    int documents_listed = 0;  // document lines it gave in the list as written
+    Outcome outcome = Outcome::no_documents;
+    std::string detail;  // the organizer's year when skipped, the failure text when failed
+
+    // "Documents listed", "No documents found", "Skipped: organizer year
+    // {year}" or "Failed: {reason}".
+    std::string outcome_text() const;
+    // A row to look at: any outcome but documents listed, or pages without text.
+    bool needs_attention() const;
+};
+
+// The report as a table: "File Name", "Client", "Client Name", "Pages",
+// "Pages Recognised", "Pages Without Text", "Forms Read" (joined by "; "),
+// "Documents Listed", "Outcome"; one row per organizer in run order.
+DataTable run_report_table(const std::vector<ReportRow>& rows);
+
+// Writes the report to "{file_path}.csv" when `file_type` is "csv", else to
+// "{file_path}.xlsx" with the one sheet "Run Report" (header bold, frozen
+// and filtered; the rows that need attention filled). Replaces the file
+// whole or not at all. Returns the file-in-use answer when the file is held
+// open by another program; throws WriteError on any other failure.
+std::optional<std::string> write_run_report(const std::vector<ReportRow>& rows, const std::string& file_path,
+                                            std::string_view file_type);
+
+// "Read {n} organizers: {a} with documents, {b} with none, {c} skipped,
+// {d} failed".
+std::string run_summary_line(const std::vector<ReportRow>& rows);
+
+// True when some organizer gave no documents or failed.
+bool run_summary_needs_attention(const std::vector<ReportRow>& rows);
+
+}  // namespace pellinor

@@ -1,0 +1,114 @@
+#include "workbook/table_sheet.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "support/paths.h"
+#include "support/text.h"
+#include "workbook/csv_writer.h"
+#include "workbook/replacing_file.h"
+
+namespace pellinor {
+
+namespace {
+
+void write_label_cell(XlsxWriter& wb, std::uint32_t row, std::uint16_t column, const std::string& value,
+                      bool bold_labels, XlsxWriter::Style style) {
+    const std::size_t colon = value.find(':');
+    if (bold_labels && colon != std::string::npos && colon > 0 && colon + 1 < value.size()) {
+        wb.write_bold_head(row, column, value.substr(0, colon), ":", value.substr(colon + 1), style);
+    } else {
+        wb.write_text(row, column, value, style);
+    }
+}
+
+}  // namespace
+
+void write_table_sheet(XlsxWriter& wb, const std::string& name, const DataTable& table, const SheetLayout& layout,
+                       const std::string& shown_path) {
+    wb.add_sheet(name);
+    const std::uint16_t first = layout.index ? 1 : 0;
+    const std::size_t columns = table.columns().size();
+    if (columns + first > 16384 || table.row_count() >= 1048576) {
+        throw WriteError("Cannot write " + shown_path + ": the table is too large for a workbook sheet");
+    }
+    std::vector<XlsxWriter::Style> styles(columns, XlsxWriter::Style::plain);
+    for (std::size_t c = 0; c < columns; ++c) {
+        const std::string& column_name = table.columns()[c];
+        wb.write_text(0, static_cast<std::uint16_t>(first + c), column_name, XlsxWriter::Style::bold);
+        if (!layout.wrapped_column.empty() && column_name == layout.wrapped_column) {
+            styles[c] = XlsxWriter::Style::wrapped;
+        }
+        std::size_t longest = text::code_point_count(column_name);
+        for (std::size_t r = 0; r < table.row_count(); ++r) {
+            longest = std::max(longest, text::code_point_count(table.row(r)[c].to_string()));
+        }
+        wb.set_column_width(static_cast<std::uint16_t>(first + c), static_cast<double>(longest + 2));
+    }
+    for (std::size_t r = 0; r < table.row_count(); ++r) {
+        const auto row = static_cast<std::uint32_t>(r + 1);
+        const bool highlighted = r < layout.highlighted_rows.size() && layout.highlighted_rows[r];
+        if (layout.index) {
+            wb.write_number(row, 0, static_cast<double>(r));
+        }
+        for (std::size_t c = 0; c < columns; ++c) {
+            const Cell& cell = table.row(r)[c];
+            const auto column = static_cast<std::uint16_t>(first + c);
+            const XlsxWriter::Style style = highlighted ? XlsxWriter::Style::highlighted : styles[c];
+            if (cell.is_number()) {
+                wb.write_number(row, column, static_cast<double>(cell.as_number()), style);
+            } else if (cell.is_text()) {
+                write_label_cell(wb, row, column, cell.text(), layout.bold_labels, style);
+            } else if (highlighted) {
+                wb.write_blank(row, column, style);
+            }
+        }
+    }
+    wb.freeze_first_row();
+    if (columns > 0) {
+        wb.set_autofilter(static_cast<std::uint32_t>(table.row_count()),
+                          static_cast<std::uint16_t>(first + columns - 1));
+    }
+}
+
+namespace {
+
+bool output_in_use(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        return false;
+    }
+    const int fd = open(path.c_str(), O_WRONLY | O_APPEND);
+    if (fd < 0) {
+        return true;
+    }
+    close(fd);
+    return false;
+}
+
+}  // namespace
+
+bool write_output_file(const std::string& file_path, std::string_view file_type, const DataTable& table,
+                       bool index, const std::function<void(XlsxWriter&, const std::string&)>& workbook) {
+    const bool csv = file_type == "csv";
+    const std::filesystem::path output = path_of(file_path + (csv ? ".csv" : ".xlsx"));
+    if (output_in_use(output)) {
+        return false;
+    }
+    const std::string shown = path_text(output);
+    ReplacingFile file(output);
+    if (csv) {
+        write_csv(table, index, file.temporary(), shown);
+    } else {
+        XlsxWriter wb(file.temporary(), shown);
+        workbook(wb, shown);
+        wb.close();
+    }
+    file.commit();
+    return true;
+}
+
+}  // namespace pellinor

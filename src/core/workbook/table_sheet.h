@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "table/data_table.h"
+#include "workbook/xlsx_writer.h"
+
+// A DataTable as a workbook sheet, the way every output of the program
+// shows one, and the test an output file takes before it is replaced.
+namespace pellinor {
+
+struct SheetLayout {
+    bool index = false;                  // row numbers as a first column
+    bool bold_labels = false;            // "Label: text" cells with the label in bold
+    std::string_view wrapped_column;     // a column whose cells wrap (several lines)
+    std::vector<bool> highlighted_rows;  // rows to show with a fill colour, by row number
+};
+
+// Adds the sheet `name` holding `table`: the column names in a bold, frozen
+// first row with an autofilter, one row per table row, numbers as numbers,
+// text as text, absent cells empty, each column as wide as its longest
+// text plus 2. Throws WriteError when the table does not fit a sheet.
+void write_table_sheet(XlsxWriter& wb, const std::string& name, const DataTable& table, const SheetLayout& layout,
+                       const std::string& shown_path);
+
+// Writes an output file whole, replacing any earlier one only when all of
+// it is written: "{file_path}.csv", the table as CSV, when `file_type` is
+// "csv"; otherwise "{file_path}.xlsx", whose sheets `workbook` writes into
+// the open writer (given the path as shown in messages). `file_path` is
+// native text. Returns false, writing nothing, when the file exists but
+// cannot be opened for appending: another program holds it open. Throws
+// WriteError on any other failure; the earlier file then stays.
+bool write_output_file(const std::string& file_path, std::string_view file_type, const DataTable& table,
+                       bool index, const std::function<void(XlsxWriter&, const std::string&)>& workbook);
+
+}  // namespace pellinor
