@@ -43,4 +43,14 @@ void ConsolePanel::set_progress(int, int) {
     show_line(file_progress_);
 }
 
+void ConsolePanel::show_run_summary(const std::string& line, Emphasis) {
+    std::lock_guard lock(mutex_);
+    if (line_open_) {
+        std::fputs("\n", stderr);
+        line_open_ = false;
+    }
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+}
+
 }  // namespace pellinor

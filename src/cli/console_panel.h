@@ -20,6 +20,8 @@ public:
     void set_closing_message(const std::string&) override {}
     void set_run_buttons_enabled(bool) override {}
     void set_progress(int done, int total) override;
+    // On standard error, on a line of its own.
+    void show_run_summary(const std::string& line, Emphasis emphasis) override;
 
 private:
     void show_line(const std::string& line);

@@ -38,6 +38,7 @@ struct Options {
     std::string extra_sheets;
     std::string log_level = "warning";
     int jobs = 0;
+    bool report = false;
 };
 
 int usage_error(const CLI::App& app, const std::string& message) {
@@ -122,6 +123,7 @@ int run(const Options& o, const CLI::App& app) {
         v.timestamp = !o.no_timestamp;
         v.name_override = o.name;
         v.file_type = o.type;
+        v.write_run_report = o.report;
         if (!o.extra_sheets.empty()) {
             v.extra_sheets = std::filesystem::absolute(o.extra_sheets, ec).string();
         }
@@ -173,6 +175,8 @@ int main(int argc, char** argv) {
     app.add_flag("--suppress-labels", o.suppress_labels, "Leave the document labels out (\"ABC Corp\")");
     app.add_flag("--bold-labels", o.bold_labels, "Set the document labels in bold (xlsx)");
     app.add_flag("--no-timestamp", o.no_timestamp, "No timestamp in the file name");
+    app.add_flag("--report", o.report,
+                 "Also write the run report (\"{name} Run Report\"): what was read from every organizer");
     app.add_option("--name", o.name, "File name override (instead of \"Document Request List\")");
     app.add_option("--extra-sheets", o.extra_sheets, "xlsx workbook whose sheets are copied into the output");
     app.add_option("--jobs", o.jobs, "Organizers read at once; 0 (the default) for one per core")

@@ -179,6 +179,14 @@ app_organizers::app_organizers(QWidget* parent, const QString& year, pellinor::S
     place(debug_checkbox);
     connect(debug_checkbox, &QCheckBox::toggled, this, &app_organizers::handler_configure_logger);
 
+    report_checkbox = new QCheckBox("Write Run Report");
+    report_checkbox->setChecked(true);
+    place(report_checkbox);
+    settings_.update([](pellinor::RunSettingsValues& v) { v.write_run_report = true; });
+    connect(report_checkbox, &QCheckBox::toggled, this, [this](bool on) {
+        settings_.update([on](pellinor::RunSettingsValues& v) { v.write_run_report = on; });
+    });
+
     button_process_organizers = new QPushButton("Process Organizers");
     button_process_organizers->setEnabled(false);
     place(button_process_organizers);
@@ -191,7 +199,8 @@ app_organizers::app_organizers(QWidget* parent, const QString& year, pellinor::S
     progress->setRange(0, 1);
     progress->setValue(0);
     progress->setFormat("%v of %m files");
-    place(progress, 0, 10);
+    place(progress, 0, 0);
+    run_summary = add_label("", 0, 10);
 
     button_cancel = new QPushButton("Cancel/Close App");
     place(button_cancel);
@@ -386,6 +395,13 @@ void app_organizers::set_run_buttons_enabled(bool enabled) {
     on_window_thread([this, enabled] {
         button_process_organizers->setEnabled(enabled);
         button_path_to_organizers->setEnabled(enabled);
+    });
+}
+
+void app_organizers::show_run_summary(const std::string& line, Emphasis emphasis) {
+    on_window_thread([this, line = q(line), emphasis] {
+        run_summary->setText(line);
+        run_summary->setStyleSheet(emphasis == Emphasis::error ? "background-color: " + colour(red) + ";" : "");
     });
 }
 

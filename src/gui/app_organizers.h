@@ -55,6 +55,7 @@ public:
     void set_closing_message(const std::string& text) override;
     void set_run_buttons_enabled(bool enabled) override;
     void set_progress(int done, int total) override;
+    void show_run_summary(const std::string& line, pellinor::Emphasis emphasis) override;
 
     // Asks a run under way to stop at the next file boundary and waits for
     // it; the run then writes nothing. Called when the window closes.
@@ -82,9 +83,11 @@ public:
     QCheckBox* supress_doc_label_checkbox = nullptr;
     QCheckBox* bold_doc_label_checkbox = nullptr;
     QCheckBox* debug_checkbox = nullptr;
+    QCheckBox* report_checkbox = nullptr;  // "Write Run Report"
     QPushButton* button_process_organizers = nullptr;
     QLabel* current_organizer = nullptr;
     QProgressBar* progress = nullptr;
+    QLabel* run_summary = nullptr;  // "Read {n} organizers: ..." after a run
     QPushButton* button_cancel = nullptr;
     QLabel* closing_message = nullptr;
     std::vector<QCheckBox*> filtered_checkbox_list;

@@ -347,6 +347,21 @@ TEST_F(BatchRunTest, ParallelFilesAreShownAndLoggedFileByFile) {
     }
 }
 
+TEST_F(BatchRunTest, AReportThatCannotBeWrittenIsAnErrorLikeAnyOutput) {
+    add_files({{"a.pdf", {.lines = {"W-2: A"}}}, {"b.pdf", {}}});
+    settings.update([](RunSettingsValues& v) { v.write_run_report = true; });
+    std::filesystem::create_directory(dir / "Document Request List Run Report.xlsx");
+    const RunOutcome outcome = run("Drake");
+    EXPECT_EQ(panel.last().text, "Data exported to " + dir.folder() +
+                                     "Document Request List\n\nError: File is open. Please close the file and try "
+                                     "again.");
+    EXPECT_EQ(panel.last().emphasis, Emphasis::error);
+    EXPECT_TRUE(outcome.write_failed);
+    ASSERT_TRUE(panel.summary);
+    EXPECT_EQ(panel.summary->text, "Read 2 organizers: 1 with documents, 1 with none, 0 skipped, 0 failed");
+    EXPECT_EQ(panel.summary->emphasis, Emphasis::error);
+}
+
 TEST_F(BatchRunTest, OneLinePerOrganizerSortsAndOverrideNamesTheFile) {
     add_files({{"a.pdf", {.lines = {"W-2: A"}}}, {"b.pdf", {.lines = {"W-2: B", "K-1: Longer"}}}});
     settings.update([](RunSettingsValues& v) {

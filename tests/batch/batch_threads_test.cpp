@@ -39,6 +39,7 @@ public:
     void set_run_buttons_enabled(bool enabled) override {
         post([this, enabled] { buttons_ = enabled; });
     }
+    void show_run_summary(const std::string&, Emphasis) override {}
     void set_progress(int done, int) override {
         post([this, done] { progress_ = std::max(progress_, done); });
     }

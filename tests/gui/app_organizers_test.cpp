@@ -149,14 +149,18 @@ class AppOrganizersTest : public QObject {
             "Suppress Document Label",
             "Bold Document Label",
             "Create Logs for Support",
+            "Write Run Report",
             "Process Organizers",
             "",
             "<progress>",
+            "",
             "Cancel/Close App",
             ""};
         QCOMPARE(texts, expected);
         QVERIFY(panel->timestamp_checkbox->isChecked());
         QVERIFY(!panel->supress_doc_label_checkbox->isChecked());
+        QVERIFY(panel->report_checkbox->isChecked());
+        QVERIFY(panel->settings().read().write_run_report);
         QVERIFY(!panel->button_process_organizers->isEnabled());
     }
 
@@ -166,7 +170,7 @@ class AppOrganizersTest : public QObject {
                  QString("This is a debug version. Set level and re-compile"));
         window.reset();
         pellinor::set_root_level(spdlog::level::info);
-        QCOMPARE(column_widgets(open_window()).size(), std::size_t{28});
+        QCOMPARE(column_widgets(open_window()).size(), std::size_t{30});
     }
 
     void choosingAFolderCountsItsPdfsAndFillsTheChecklist() {
@@ -308,6 +312,13 @@ class AppOrganizersTest : public QObject {
         QVERIFY(panel->button_process_organizers->isEnabled());
         QCOMPARE(panel->progress->value(), 5);
         QVERIFY(std::filesystem::exists(dir / "Document Request List.csv"));
+        // The run report (ticked by default) and the line that sums the run
+        // up, in error colour as one organizer gave nothing.
+        QVERIFY(std::filesystem::exists(dir / "Document Request List Run Report.csv"));
+        QCOMPARE(panel->run_summary->text(),
+                 QString("Read 5 organizers: 4 with documents, 1 with none, 0 skipped, 0 failed"));
+        QVERIFY(panel->run_summary->styleSheet().contains("#FF4436") ||
+                panel->run_summary->styleSheet().contains("#9E2B22"));
     }
 
     void closingDuringARunStopsItAndWritesNothing() {

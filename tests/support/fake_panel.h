@@ -1,6 +1,7 @@
 #pragma once
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ class FakePanel : public RunPanel {
         progress.push_back(std::to_string(done) + "/" + std::to_string(total));
     }
 
+    void show_run_summary(const std::string& line, Emphasis emphasis) override { summary = {line, emphasis}; }
+
     const Message& last() const { return messages.back(); }
 
     std::mutex mutex;
@@ -41,6 +44,7 @@ class FakePanel : public RunPanel {
     std::string closing;
     std::vector<bool> buttons;
     std::vector<std::string> progress;
+    std::optional<Message> summary;
 };
 
 }  // namespace pellinor::testing

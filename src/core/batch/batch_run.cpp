@@ -68,6 +68,24 @@ bool BatchRun::skipped_by_year(const std::optional<std::string>& year) const {
     return year && *year > settings_.read().year_version;
 }
 
+BatchRun::FileRead BatchRun::skipped(const OrganizerReader& reader) {
+    return {std::nullopt, reader.year().value_or(""), reader.reading_summary()};
+}
+
+BatchRun::FileRead BatchRun::read(const OrganizerReader& reader, DataTable rows) {
+    return {std::move(rows), std::nullopt, reader.reading_summary()};
+}
+
+std::string BatchRun::stamp() {
+    if (!settings_.read().timestamp) {
+        return "";
+    }
+    if (!stamp_seconds_) {
+        stamp_seconds_ = clock();
+    }
+    return " " + std::to_string(*stamp_seconds_);
+}
+
 std::unique_ptr<OrganizerReader> BatchRun::build(Package package, const std::string& pdf_file,
                                                  const std::string& product, StatusLine& status) {
     ReaderRequest request;
@@ -109,7 +127,7 @@ void BatchRun::handler_preparing_data() {
 
 void BatchRun::process_drake_organizers(const std::vector<std::string>& pdf_files) {
     list_.change_column_name("Client Number", "Client Counter");
-    run_loop(pdf_files, [&](const std::string& pdf_file, int count, StatusLine& status) -> std::optional<DataTable> {
+    run_loop(pdf_files, [&](const std::string& pdf_file, int count, StatusLine& status) -> FileRead {
         root_logger().info("Creating Drake Organizer Instance for {}", shown_text(pdf_file));
         auto reader = build(Package::drake, pdf_file, "", status);
         root_logger().info("Processing Document from Drake Organizer: {}", shown_text(pdf_file));
@@ -123,18 +141,20 @@ void BatchRun::process_drake_organizers(const std::vector<std::string>& pdf_file
         for (std::size_t r = 0; r < rows.row_count(); ++r) {
             rows.set(r, "Client Counter", Cell::number(count));
         }
-        return rows;
+        FileRead result = read(*reader, std::move(rows));
+        result.summary.client_number = std::to_string(count);  // the list's client counter
+        return result;
     }, true);
 }
 
 void BatchRun::process_cch_organizers(const std::vector<std::string>& pdf_files, const std::string& product) {
     const Package package = product == "Axcess" ? Package::cch_axcess : Package::cch_prosystem;
-    run_loop(pdf_files, [&](const std::string& pdf_file, int, StatusLine& status) -> std::optional<DataTable> {
+    run_loop(pdf_files, [&](const std::string& pdf_file, int, StatusLine& status) -> FileRead {
         auto reader = build(package, pdf_file, product, status);
         reader->process_document_from_organizer();
         // The gate comes after the pages: a newer organizer is read in full, then left out.
         if (skipped_by_year(reader->year())) {
-            return std::nullopt;
+            return skipped(*reader);
         }
         reader->remove_rows_with_empty_values();
         reader->remove_schedule_columns();
@@ -143,15 +163,15 @@ void BatchRun::process_cch_organizers(const std::vector<std::string>& pdf_files,
         if (debug_enabled()) {
             reader->print_all_data_in_self();
         }
-        return rows;
+        return read(*reader, std::move(rows));
     }, true);
 }
 
 void BatchRun::process_lacerte_organizers(const std::vector<std::string>& pdf_files) {
-    run_loop(pdf_files, [&](const std::string& pdf_file, int, StatusLine& status) -> std::optional<DataTable> {
+    run_loop(pdf_files, [&](const std::string& pdf_file, int, StatusLine& status) -> FileRead {
         auto reader = build(Package::lacerte, pdf_file, "", status);
         if (!reader->year() || skipped_by_year(reader->year())) {
-            return std::nullopt;
+            return skipped(*reader);
         }
         reader->process_document_from_organizer();
         reader->remove_duplicates();
@@ -159,15 +179,15 @@ void BatchRun::process_lacerte_organizers(const std::vector<std::string>& pdf_fi
         reader->remove_schedule_columns();
         DataTable rows = reader->create_export_dataframe(single_row(), suppress_label(), settings_.read().year_version);
         reader->print_all_data_in_self();
-        return rows;
+        return read(*reader, std::move(rows));
     }, true);
 }
 
 void BatchRun::process_ultratax_organizers(const std::vector<std::string>& pdf_files) {
-    run_loop(pdf_files, [&](const std::string& pdf_file, int, StatusLine& status) -> std::optional<DataTable> {
+    run_loop(pdf_files, [&](const std::string& pdf_file, int, StatusLine& status) -> FileRead {
         auto reader = build(Package::ultratax, pdf_file, "", status);
         if (skipped_by_year(reader->year())) {
-            return std::nullopt;
+            return skipped(*reader);
         }
         reader->process_document_from_organizer();
         if (debug_enabled()) {
@@ -176,13 +196,29 @@ void BatchRun::process_ultratax_organizers(const std::vector<std::string>& pdf_f
         reader->removed_sch_columns();
         reader->remove_duplicates();
         reader->print_all_data_in_self();
-        DataTable rows = reader->create_export_dataframe(single_row(), suppress_label());
+        FileRead result = read(*reader, reader->create_export_dataframe(single_row(), suppress_label()));
         reader->close_files();
-        return rows;
+        return result;
     }, false);
 }
 
 namespace {
+
+// The document lines of a file's rows: one per line of each Documents text
+// (rows of one line per organizer join them), none for an empty text.
+int document_lines(const DataTable& rows) {
+    if (!rows.has_column("Documents")) {
+        return 0;
+    }
+    int lines = 0;
+    for (std::size_t r = 0; r < rows.row_count(); ++r) {
+        const std::string documents = rows.at(r, "Documents").to_string();
+        if (!documents.empty()) {
+            lines += 1 + static_cast<int>(std::count(documents.begin(), documents.end(), '\n'));
+        }
+    }
+    return lines;
+}
 
 // A file's status line: the reader's page texts reach the panel only while
 // its file is the one being shown, so the status line goes file by file in
@@ -211,8 +247,8 @@ private:
 void BatchRun::run_loop(const std::vector<std::string>& pdf_files, const FileStep& step, bool closing_after_no_data) {
     const int total = static_cast<int>(pdf_files.size());
     struct Result {
-        std::optional<DataTable> rows;
-        std::optional<std::string> error;
+        FileRead read;
+        std::optional<std::string> failure;  // the failure text
         HeldLogRecords log;
     };
     std::vector<std::string> names;  // as shown
@@ -244,11 +280,11 @@ void BatchRun::run_loop(const std::vector<std::string>& pdf_files, const FileSte
             FileStatus status(panel_, status_mutex, shown, index);
             try {
                 const HoldLogRecords hold(result.log);
-                result.rows = step(pdf_files[index], index + 1, status);
+                result.read = step(pdf_files[index], index + 1, status);
             } catch (const std::exception& e) {
-                result.error = "Error on file " + names[index] + ": " + e.what();
+                result.failure = e.what();
             } catch (...) {
-                result.error = "Error on file " + names[index] + ": an unknown failure";
+                result.failure = "an unknown failure";
             }
             {
                 std::lock_guard lock(mutex);
@@ -278,16 +314,27 @@ void BatchRun::run_loop(const std::vector<std::string>& pdf_files, const FileSte
             result = std::move(results[i]);
         }
         write_held_records(result.log);
-        if (result.error) {
-            root_logger().error("{}", *result.error);
-            outcome_.file_errors.push_back(*result.error);
-        } else if (result.rows) {
+        ReportRow row{text::without_extension(names[i]), std::move(result.read.summary)};
+        if (result.read.skipped_year) {
+            row.outcome = ReportRow::Outcome::skipped;
+            row.detail = *result.read.skipped_year;
+        } else if (!result.failure && result.read.rows) {
             try {
-                list_.add_row(*result.rows);
+                list_.add_row(*result.read.rows);
+                row.documents_listed = document_lines(*result.read.rows);
+                row.outcome = row.documents_listed > 0 ? ReportRow::Outcome::documents_listed
+                                                       : ReportRow::Outcome::no_documents;
             } catch (const std::exception& e) {
-                outcome_.file_errors.push_back("Error on file " + names[i] + ": " + e.what());
+                result.failure = e.what();
             }
         }
+        if (result.failure) {
+            const std::string error = "Error on file " + names[i] + ": " + *result.failure;
+            root_logger().error("{}", error);
+            outcome_.file_errors.push_back(error);
+            row = {text::without_extension(names[i]), {}, 0, ReportRow::Outcome::failed, *result.failure};
+        }
+        outcome_.report.push_back(std::move(row));
         return true;
     };
     const int workers = debug_enabled() ? 1 : std::min(jobs_, std::max(total, 1));
@@ -316,8 +363,17 @@ void BatchRun::run_loop(const std::vector<std::string>& pdf_files, const FileSte
             return;
         }
     }
-    if (!outcome_.file_errors.empty()) {
-        message += "\n\n" + text::join(outcome_.file_errors, "\n");
+    // The report is written whatever the list gave: runs that found nothing
+    // or failed are the ones it is for.
+    const std::optional<std::string> report_failure = write_report();
+    panel_.show_run_summary(run_summary_line(outcome_.report),
+                            run_summary_needs_attention(outcome_.report) ? Emphasis::error : Emphasis::neutral);
+    std::vector<std::string> errors = outcome_.file_errors;
+    if (report_failure) {
+        errors.push_back(*report_failure);
+    }
+    if (!errors.empty()) {
+        message += "\n\n" + text::join(errors, "\n");
         emphasis = Emphasis::error;
     }
     outcome_.message = message;
@@ -328,10 +384,30 @@ void BatchRun::run_loop(const std::vector<std::string>& pdf_files, const FileSte
     }
 }
 
+std::optional<std::string> BatchRun::write_report() {
+    const RunSettingsValues s = settings_.read();
+    if (!s.write_run_report) {
+        return std::nullopt;
+    }
+    std::optional<std::string> failure;
+    try {
+        failure = write_run_report(outcome_.report, s.organizer_location + export_prefix(s.name_override) +
+                                                        " Run Report" + stamp(),
+                                   s.file_type);
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    if (failure) {
+        outcome_.write_failed = true;
+        root_logger().error("{}", *failure);
+    }
+    return failure;
+}
+
 std::pair<std::string, Emphasis> BatchRun::export_data(document_list& list) {
     const RunSettingsValues s = settings_.read();
     const std::string prefix = export_prefix(s.name_override);
-    const std::string stamp = s.timestamp ? " " + std::to_string(clock()) : "";
+    const std::string stamp = this->stamp();
     const std::string& folder = s.organizer_location;
     auto write = [&](const std::string& path, const DataTable& table) -> std::optional<std::string> {
         try {

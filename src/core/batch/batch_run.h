@@ -11,6 +11,7 @@
 
 #include "batch/packages.h"
 #include "batch/run_panel.h"
+#include "batch/run_report.h"
 #include "batch/run_settings.h"
 #include "resources/organizer_common.h"
 #include "resources/qvn_document_list.h"
@@ -41,6 +42,7 @@ struct RunOutcome {
     std::vector<std::string> file_errors;
     std::string message;        // the last status message
     Emphasis emphasis = Emphasis::neutral;
+    std::vector<ReportRow> report;  // one row per file read, in folder order
 };
 
 // One batch run: every PDF of the organizer folder through the reader of
@@ -89,16 +91,30 @@ public:
     std::function<std::int64_t()> clock;
 
 private:
-    // Reads one file into rows for the list, or nothing when the year gate
-    // skips it. Throws on any failure of the reader.
-    // `status` is the status line the file's reader writes to.
-    using FileStep =
-        std::function<std::optional<DataTable>(const std::string& pdf_file, int count, StatusLine& status)>;
+    // What reading one file gave: its rows for the list (none when the year
+    // gate skipped it) and what its reader read.
+    struct FileRead {
+        std::optional<DataTable> rows;
+        std::optional<std::string> skipped_year;
+        ReadingSummary summary;
+    };
+    static FileRead skipped(const OrganizerReader& reader);
+    static FileRead read(const OrganizerReader& reader, DataTable rows);
+
+    // Reads one file; `status` is the status line its reader writes to.
+    // Throws on any failure of the reader.
+    using FileStep = std::function<FileRead(const std::string& pdf_file, int count, StatusLine& status)>;
 
     void run_loop(const std::vector<std::string>& pdf_files, const FileStep& step, bool closing_after_no_data);
     std::unique_ptr<OrganizerReader> build(Package package, const std::string& pdf_file, const std::string& product,
                                            StatusLine& status);
     bool skipped_by_year(const std::optional<std::string>& year) const;
+    // " {seconds since 1970}" when the timestamp box is on, else ""; the
+    // clock is read once per run, so the list and the report share it.
+    std::string stamp();
+    // Writes the run report beside the list when asked for; returns the
+    // failure to show, or nothing.
+    std::optional<std::string> write_report();
     bool single_row() const;
     bool suppress_label() const;
 
@@ -109,6 +125,7 @@ private:
     RunOutcome outcome_;
     int jobs_;
     std::atomic<bool> stop_requested_{false};
+    std::optional<std::int64_t> stamp_seconds_;
 };
 
 // The closing message: an empty line, the thanks, the contact line and an

@@ -29,6 +29,9 @@ public:
     virtual void set_run_buttons_enabled(bool enabled) = 0;
     // `done` of `total` files have started.
     virtual void set_progress(int done, int total) = 0;
+    // The line that sums up a finished run ("Read {n} organizers: ..."),
+    // in error colour when `emphasis` says so.
+    virtual void show_run_summary(const std::string& line, Emphasis emphasis) = 0;
 };
 
 }  // namespace pellinor

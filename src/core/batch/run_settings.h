@@ -25,6 +25,7 @@ struct RunSettingsValues {
     std::optional<std::string> extra_sheets;
     bool bold_doc_label = false;
     std::string year_version = "2025";
+    bool write_run_report = false;  // the run report beside the list ("Write Run Report")
 };
 
 // The run settings, kept current by the panel on the window's thread and

@@ -115,7 +115,10 @@ OrganizerBase::OrganizerBase(StatusLine* parent, const std::string& pdf_file, co
       file_name_without_extension_(text::without_extension(pdf_file_)),
       log_(log) {}
 
-void OrganizerBase::open_pdf() { pdf_doc_ = std::make_unique<PdfTextDocument>(pdf_path_); }
+void OrganizerBase::open_pdf() {
+    pdf_doc_ = std::make_unique<PdfTextDocument>(pdf_path_);
+    summary_.pages = pdf_doc_->page_count();
+}
 
 void OrganizerBase::load_mapping(const std::string& file_name, std::string_view label_member) {
     form_mapping_ = MappingFile::load(mapping_path(file_name), label_member);
@@ -169,7 +172,6 @@ ReadingSummary OrganizerBase::reading_summary() const {
     ReadingSummary summary = summary_;
     summary.client_number = client_number_.value_or("");
     summary.client_name = client_name_.value_or("");
-    summary.pages = pdf_doc_ ? pdf_doc_->page_count() : 0;
     return summary;
 }
 
