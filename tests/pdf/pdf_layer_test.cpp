@@ -226,7 +226,10 @@ TEST(FormFields, FormOrderWithParentsAndDecodedValues) {
     spec.fields = {{.name = "S_TPINFO.TP.Name", .value = "Ann Lee"},
                    {.name = "S_TPINFO.TP.City", .default_value = "Z\u00fcrich \u0141\u00f3d\u017a"},
                    {.name = "Other", .raw_value = "/Yes"},
-                   {.name = "Count", .raw_value = "42"}};
+                   {.name = "Count", .raw_value = "42"},
+                   // Bytes that are not UTF-8 in a name and in a string marked as UTF-8.
+                   {.name = "Latin", .raw_value = "/Ren#E9e"},
+                   {.name = "Marked", .raw_value = "<EFBBBF52656EE965>"}};
     builder::write_pdf(spec, dir / "fields.pdf");
     const FormFields fields = FormFields::read(dir / "fields.pdf");
     std::vector<std::string> names;
@@ -234,7 +237,9 @@ TEST(FormFields, FormOrderWithParentsAndDecodedValues) {
         names.push_back(f.name);
     }
     EXPECT_THAT(names, ElementsAre("S_TPINFO", "S_TPINFO.TP", "S_TPINFO.TP.Name", "S_TPINFO.TP.City", "Other",
-                                   "Count"));
+                                   "Count", "Latin", "Marked"));
+    EXPECT_EQ(*fields.find("Latin")->entry("/V"), "Ren\u00e9e");
+    EXPECT_EQ(*fields.find("Marked")->entry("/V"), "Ren\u00e9e");
     EXPECT_EQ(*fields.find("S_TPINFO.TP.Name")->entry("/V"), "Ann Lee");
     EXPECT_EQ(*fields.find("S_TPINFO.TP.City")->entry("/DV"), "Z\u00fcrich \u0141\u00f3d\u017a");
     EXPECT_EQ(fields.find("S_TPINFO.TP.City")->entry("/V"), nullptr);

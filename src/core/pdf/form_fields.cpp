@@ -16,18 +16,21 @@
 
 #include "pdf/pdf_text_document.h"
 #include "support/paths.h"
+#include "support/text.h"
 
 namespace pellinor {
 
 namespace {
 
-// A text rendering of a scalar (or an array of scalars); false for
-// dictionaries, streams and nulls.
+// A text rendering of a scalar (or an array of scalars), always valid
+// UTF-8; false for dictionaries, streams and nulls.
 bool render(QPDFObjectHandle value, std::string& out, int depth = 0) {
     if (value.isString()) {
-        out = value.getUTF8Value();
+        // A string marked as UTF-8 comes as its bytes, which may not be.
+        out = text::to_valid_utf8(value.getUTF8Value());
     } else if (value.isName()) {
-        out = value.getName().substr(1);
+        // Names are bytes of any kind.
+        out = text::to_valid_utf8(value.getName().substr(1));
     } else if (value.isNumber() || value.isBool()) {
         out = value.unparse();
     } else if (value.isArray() && depth == 0) {
