@@ -200,7 +200,7 @@ app_organizers::app_organizers(QWidget* parent, const QString& year, pellinor::S
     progress->setValue(0);
     progress->setFormat("%v of %m files");
     place(progress, 0, 0);
-    run_summary = add_label("", 0, 10);
+    run_summary = add_label("", 4, 10);
 
     button_cancel = new QPushButton("Cancel/Close App");
     place(button_cancel);
