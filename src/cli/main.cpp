@@ -14,6 +14,8 @@
 #include "resources/mapping_file.h"
 #include "support/installation.h"
 #include "support/logging.h"
+#include "support/paths.h"
+#include "support/platform.h"
 
 namespace {
 
@@ -86,7 +88,7 @@ int run(const Options& o, const CLI::App& app) {
         return usage_error(app, "FOLDER is required");
     }
     std::error_code ec;
-    const std::filesystem::path folder = std::filesystem::absolute(o.folder, ec);
+    const std::filesystem::path folder = std::filesystem::absolute(path_of(o.folder), ec);
     if (ec || !std::filesystem::is_directory(folder, ec)) {
         return usage_error(app, "'" + o.folder + "' is not a folder");
     }
@@ -112,7 +114,7 @@ int run(const Options& o, const CLI::App& app) {
     RunSettings settings;
     settings.update([&](RunSettingsValues& v) {
         v.package = package_info(*package).name;
-        v.organizer_location = folder.lexically_normal().string();
+        v.organizer_location = native_text(folder.lexically_normal());
         if (!v.organizer_location.ends_with('/')) {
             v.organizer_location += '/';
         }
@@ -125,7 +127,7 @@ int run(const Options& o, const CLI::App& app) {
         v.file_type = o.type;
         v.write_run_report = o.report;
         if (!o.extra_sheets.empty()) {
-            v.extra_sheets = std::filesystem::absolute(o.extra_sheets, ec).string();
+            v.extra_sheets = native_text(std::filesystem::absolute(path_of(o.extra_sheets), ec));
         }
     });
 
@@ -150,12 +152,15 @@ int run(const Options& o, const CLI::App& app) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    pellinor::use_utf8_console();
     pellinor::locate_installation(argv[0]);
 
     // "-log" is a long option of one dash, which CLI11 does not take as such.
+    // CLI11 takes them last first.
     std::vector<std::string> args;
-    for (int i = argc - 1; i > 0; --i) {
-        const std::string a = argv[i];
+    const std::vector<std::string> given = pellinor::program_arguments(argc, argv);
+    for (auto it = given.rbegin(); it != given.rend(); ++it) {
+        const std::string& a = *it;
         args.push_back(a == "-log" ? "--loglevel" : a.starts_with("-log=") ? "--loglevel=" + a.substr(5) : a);
     }
 

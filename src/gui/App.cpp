@@ -11,7 +11,8 @@
 
 App::App(const QString& year, pellinor::SupportLog support_log) {
     setWindowTitle(QString("Quorvane - Pellinor v.") + version);
-    const QString icon_path = QString::fromStdString(pellinor::resource_path("assets/QVN-windows-icon-16x16.ico").string());
+    const QString icon_path =
+        QString::fromStdU16String(pellinor::resource_path("assets/QVN-windows-icon-16x16.ico").u16string());
     if (QPixmap(icon_path).isNull()) {
         throw std::runtime_error("The window icon " + icon_path.toStdString() + " is missing or cannot be read");
     }

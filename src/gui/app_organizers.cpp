@@ -16,6 +16,7 @@
 #include "batch/packages.h"
 #include "support/installation.h"
 #include "support/logging.h"
+#include "support/paths.h"
 #include "support/text.h"
 
 using pellinor::Emphasis;
@@ -80,7 +81,8 @@ app_organizers::app_organizers(QWidget* parent, const QString& year, pellinor::S
     settings_.update([&](pellinor::RunSettingsValues& v) { v.year_version = year.toStdString(); });
 
     // 1. The logo.
-    const QString logo_path = q(pellinor::resource_path("assets/QVN-Logo-V2-transparency.png").string());
+    const QString logo_path =
+        QString::fromStdU16String(pellinor::resource_path("assets/QVN-Logo-V2-transparency.png").u16string());
     QPixmap logo(logo_path);
     if (logo.isNull()) {
         throw std::runtime_error("The logo " + logo_path.toStdString() + " is missing or cannot be read");
@@ -256,7 +258,7 @@ void app_organizers::set_path_to_organizers() {
     organizer_location_ = folder;
     settings_.update([&](pellinor::RunSettingsValues& v) { v.organizer_location = folder; });
     std::error_code ec;
-    std::filesystem::current_path(choice.toStdString(), ec);
+    std::filesystem::current_path(pellinor::path_of(choice.toStdString()), ec);
     // Counted as the run lists them: regular files only.
     const std::size_t count = pellinor::BatchRun::list_pdf_files(folder).size();
     if (!build_checkbox_filters_pages()) {

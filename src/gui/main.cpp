@@ -10,6 +10,7 @@
 #include "App.h"
 #include "support/installation.h"
 #include "support/logging.h"
+#include "support/platform.h"
 #include "support/support_log.h"
 
 namespace {
@@ -64,6 +65,7 @@ CommandLine read_command_line(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    pellinor::use_utf8_console();
     const CommandLine command_line = read_command_line(argc, argv);
     if (command_line.exit_status) {
         return *command_line.exit_status;

@@ -104,7 +104,7 @@ FormFields FormFields::read(const std::filesystem::path& path) {
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         QPDF pdf;
         pdf.setSuppressWarnings(true);
-        pdf.processMemoryFile(path.c_str(), bytes.data(), bytes.size());
+        pdf.processMemoryFile(path_text(path).c_str(), bytes.data(), bytes.size());
         QPDFObjectHandle form = pdf.getRoot().getKey("/AcroForm");
         if (!form.isDictionary() || !form.getKey("/Fields").isArray()) {
             return {};

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "support/platform.h"
+
 namespace pellinor {
 
 namespace {
@@ -18,8 +20,8 @@ bool has_mappings(const std::filesystem::path& dir) {
 
 void locate_installation(const std::filesystem::path& program) {
     std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec || exe.empty()) {
+    std::filesystem::path exe = running_program();
+    if (exe.empty()) {
         exe = std::filesystem::absolute(program, ec);
     }
     const std::filesystem::path dir = exe.parent_path();

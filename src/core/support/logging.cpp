@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "support/paths.h"
+#include "support/platform.h"
 #include "support/text.h"
 
 namespace pellinor {
@@ -33,8 +34,7 @@ protected:
         if (timed_) {
             const auto time = std::chrono::system_clock::to_time_t(msg.time);
             const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(msg.time.time_since_epoch()).count() % 1000;
-            std::tm local{};
-            localtime_r(&time, &local);
+            const std::tm local = local_time(time);
             char stamp[64];
             const std::size_t n = std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
             line.append(stamp, n);
@@ -174,7 +174,7 @@ spdlog::sink_ptr make_console_destination(bool timed) {
 }
 
 spdlog::sink_ptr make_file_destination(const std::filesystem::path& path) {
-    std::FILE* f = std::fopen(path.c_str(), "a");
+    std::FILE* f = open_c_file(path, "a");
     if (f == nullptr) {
         throw std::system_error(errno, std::generic_category(), "Cannot open " + path_text(path));
     }

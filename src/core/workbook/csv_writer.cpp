@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "support/platform.h"
 #include "workbook/replacing_file.h"
 
 namespace pellinor {
@@ -45,7 +46,7 @@ void append_line(std::string& out, const std::vector<std::string>& fields) {
 }  // namespace
 
 void write_csv(const DataTable& table, bool index, const std::filesystem::path& path, const std::string& shown_path) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(open_c_file(path, "wb"), std::fclose);
     if (!file) {
         throw WriteError("Cannot write " + shown_path + ": " + std::strerror(errno));
     }

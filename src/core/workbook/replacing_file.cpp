@@ -2,13 +2,20 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <random>
 
 #include "support/paths.h"
+#include "support/platform.h"
 #include "support/text.h"
 
 namespace pellinor {
@@ -21,8 +28,98 @@ void require_valid_utf8(std::string_view text, const std::string& shown_path) {
 }
 
 std::string describe_file_error(const std::filesystem::path& path, int error) {
-    return "Cannot write " + path_text(path) + ": " + std::strerror(error);
+    return "Cannot write " + path_text(path) + ": " + error_text(error);
 }
+
+namespace {
+
+#ifdef _WIN32
+
+std::string windows_error_text(DWORD error) {
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+        reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring message(text, length);
+    LocalFree(text);
+    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L'.')) {
+        message.pop_back();
+    }
+    return native_text(std::filesystem::path(message));
+}
+
+std::filesystem::path create_temporary(const std::filesystem::path& folder, const std::filesystem::path& target) {
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::filesystem::path candidate = folder / (".pellinor-" + std::to_string(random() % 1000000000U));
+        const int fd = _wopen(candidate.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+        if (fd >= 0) {
+            _close(fd);
+            return candidate;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    throw WriteError(describe_file_error(target, errno));
+}
+
+// Flushes the temporary file and moves it over the target in one step; a
+// target that another program holds open is reported as in use.
+void replace_with(const std::filesystem::path& temporary, const std::filesystem::path& target) {
+    const HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE || !FlushFileBuffers(file)) {
+        const DWORD error = GetLastError();
+        if (file != INVALID_HANDLE_VALUE) {
+            CloseHandle(file);
+        }
+        throw WriteError("Cannot write " + path_text(target) + ": " + windows_error_text(error));
+    }
+    CloseHandle(file);
+    if (!MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const DWORD error = GetLastError();
+        throw WriteError("Cannot write " + path_text(target) + ": " +
+                         (error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED
+                              ? std::string("the file is in use by another program")
+                              : windows_error_text(error)));
+    }
+}
+
+#else
+
+std::filesystem::path create_temporary(const std::filesystem::path& folder, const std::filesystem::path& target) {
+    std::string pattern = (folder / ".pellinor-XXXXXX").native();
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0) {
+        throw WriteError(describe_file_error(target, errno));
+    }
+    // mkstemp creates 0600; an output file is an ordinary document.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    close(fd);
+    return pattern;
+}
+
+// Flushes the temporary file to disk and renames it over the target.
+void replace_with(const std::filesystem::path& temporary, const std::filesystem::path& target) {
+    const int fd = open(temporary.c_str(), O_RDONLY);
+    if (fd < 0 || fsync(fd) != 0) {
+        const int e = errno;
+        if (fd >= 0) {
+            close(fd);
+        }
+        throw WriteError(describe_file_error(target, e));
+    }
+    close(fd);
+    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
+        throw WriteError(describe_file_error(target, errno));
+    }
+}
+
+#endif
+
+}  // namespace
 
 ReplacingFile::ReplacingFile(std::filesystem::path target) : target_(std::move(target)) {
     std::filesystem::path folder = target_.parent_path();
@@ -31,17 +128,7 @@ ReplacingFile::ReplacingFile(std::filesystem::path target) : target_(std::move(t
     }
     // A short name of its own: one built from the target's name would be
     // longer than the target and fail where the target's name is legal.
-    std::string pattern = (folder / ".pellinor-XXXXXX").native();
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0) {
-        throw WriteError(describe_file_error(target_, errno));
-    }
-    // mkstemp creates 0600; an output file is an ordinary document.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    close(fd);
-    temporary_ = pattern;
+    temporary_ = create_temporary(folder, target_);
 }
 
 ReplacingFile::~ReplacingFile() {
@@ -52,18 +139,7 @@ ReplacingFile::~ReplacingFile() {
 }
 
 void ReplacingFile::commit() {
-    const int fd = open(temporary_.c_str(), O_RDONLY);
-    if (fd < 0 || fsync(fd) != 0) {
-        const int e = errno;
-        if (fd >= 0) {
-            close(fd);
-        }
-        throw WriteError(describe_file_error(target_, e));
-    }
-    close(fd);
-    if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
-        throw WriteError(describe_file_error(target_, errno));
-    }
+    replace_with(temporary_, target_);
     committed_ = true;
 }
 

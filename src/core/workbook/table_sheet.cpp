@@ -1,12 +1,10 @@
 #include "workbook/table_sheet.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 
 #include "support/paths.h"
+#include "support/platform.h"
 #include "support/text.h"
 #include "workbook/csv_writer.h"
 #include "workbook/replacing_file.h"
@@ -78,15 +76,7 @@ namespace {
 
 bool output_in_use(const std::filesystem::path& path) {
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
-        return false;
-    }
-    const int fd = open(path.c_str(), O_WRONLY | O_APPEND);
-    if (fd < 0) {
-        return true;
-    }
-    close(fd);
-    return false;
+    return std::filesystem::exists(path, ec) && !opens_for_appending(path);
 }
 
 }  // namespace

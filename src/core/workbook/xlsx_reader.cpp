@@ -24,7 +24,7 @@ public:
     Archive(const std::filesystem::path& path, std::size_t max_part_bytes)
         : path_(path), max_part_bytes_(max_part_bytes) {
         int error = 0;
-        zip_ = zip_open(path.c_str(), ZIP_RDONLY, &error);
+        zip_ = zip_open(native_text(path).c_str(), ZIP_RDONLY, &error);
         if (zip_ == nullptr) {
             zip_error_t ze;
             zip_error_init_with_code(&ze, error);

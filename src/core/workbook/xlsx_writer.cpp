@@ -2,6 +2,7 @@
 
 #include <xlsxwriter.h>
 
+#include "support/paths.h"
 #include "workbook/replacing_file.h"
 
 namespace pellinor {
@@ -12,7 +13,7 @@ XlsxWriter::XlsxWriter(const std::filesystem::path& file, std::string shown_path
     // Rows go to disk as they are written: memory stays flat however long the list.
     options.constant_memory = LXW_TRUE;
     options.use_zip64 = LXW_TRUE;
-    workbook_ = workbook_new_opt(file.c_str(), &options);
+    workbook_ = workbook_new_opt(native_text(file).c_str(), &options);
     if (workbook_ == nullptr) {
         throw WriteError("Cannot write " + shown_path_ + ": the workbook could not be created");
     }

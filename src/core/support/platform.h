@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// What differs between POSIX and Windows, each in one function, so that no
+// reader, writer or the batch run needs to know the platform. (Paths as
+// text are in support/paths.h; replacing a file whole is in
+// workbook/replacing_file.)
+namespace pellinor {
+
+// Opens a C stream on `path` (through its wide name on Windows, so every
+// name opens); nullptr with errno set on failure.
+std::FILE* open_c_file(const std::filesystem::path& path, const char* mode);
+
+// True when `path` can be opened for appending. False when it cannot: it is
+// read-only, or another program holds it open (Windows refuses a second
+// writer of a workbook that Excel has open).
+bool opens_for_appending(const std::filesystem::path& path);
+
+// `time` as local calendar time.
+std::tm local_time(std::time_t time);
+
+// The running program's own file (/proc/self/exe, GetModuleFileNameW);
+// empty when the system does not tell.
+std::filesystem::path running_program();
+
+// Makes the console show UTF-8 output as such (Windows); nothing elsewhere.
+void use_utf8_console();
+
+// The program's arguments after the program name, as native text (UTF-8 on
+// Windows, whose narrow argv is in the ANSI code page and loses names).
+std::vector<std::string> program_arguments(int argc, char** argv);
+
+// The system's text for error number `error` (an errno value).
+std::string error_text(int error);
+
+}  // namespace pellinor
