@@ -356,6 +356,9 @@ TEST(DocumentList, AnUnwritableFolderOrOutputKeepsWhatWasThere) {
     }
     {
         testing::Unwritable locked(dir.path());
+        if (!locked.ok()) {
+            GTEST_SKIP() << "no way to make a folder unwritable here";
+        }
         EXPECT_THAT([&] { list.organizer_data_to_excel((dir / "new").string(), DataTable(), false, "csv"); },
                     ::testing::ThrowsMessage<WriteError>(HasSubstr((dir / "new.csv").string())));
         EXPECT_THAT([&] { list.organizer_data_to_excel((dir / "out").string()); },

@@ -1,13 +1,43 @@
 #pragma once
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 
 namespace pellinor::testing {
+
+#ifdef _WIN32
+// Holds a file open without sharing, as a program that has the workbook
+// open does, until the object goes. Folders cannot be made unwritable this
+// way: `ok()` is false for them.
+class Unwritable {
+public:
+    explicit Unwritable(const std::filesystem::path& path) {
+        if (!std::filesystem::is_directory(path)) {
+            handle_ = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        }
+    }
+    ~Unwritable() {
+        if (ok()) {
+            CloseHandle(handle_);
+        }
+    }
+    Unwritable(const Unwritable&) = delete;
+    Unwritable& operator=(const Unwritable&) = delete;
+
+    bool ok() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
+#else
 
 // Makes a file or folder unwritable for this process, also when it runs as
 // root (where permissions do not stop it): the immutable flag, or the
@@ -56,5 +86,6 @@ private:
     std::filesystem::path path_;
     bool ok_ = false;
 };
+#endif
 
 }  // namespace pellinor::testing
