@@ -1,8 +1,8 @@
 # The cross-built dependencies of the Windows build, one function per
 # library, in build order; sourced by scripts/build-windows. Each function
-# runs in the library's unpacked Debian source folder and installs into
-# $sysroot. A library is built again when its function, or one before it,
-# or the toolchain changes.
+# runs in the library's unpacked Debian source folder, stops at its first
+# failing command and installs into $sysroot. A library is built again when
+# its function or the toolchain changes.
 
 win_libraries=(zlib libjpeg_turbo freetype qpdf poppler libxlsxwriter libzip pugixml fmt spdlog nlohmann_json
                cli11 googletest qtbase)
@@ -46,6 +46,8 @@ BEGIN
 END
 RC
   win_cmake . -DZLIB_BUILD_EXAMPLES=OFF
+  # Its CMake names the import library libzlib, its zlib.pc says -lz.
+  cp "$sysroot/lib/libzlib.dll.a" "$sysroot/lib/libz.dll.a"
 }
 
 build_libjpeg_turbo() {
@@ -64,9 +66,11 @@ build_qpdf() {
   cmake -S . -B _win_build -G Ninja -DCMAKE_TOOLCHAIN_FILE="$win_toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$sysroot" -DCMAKE_PREFIX_PATH="$sysroot" -DBUILD_SHARED_LIBS=ON -DBUILD_STATIC_LIBS=OFF \
     -DREQUIRE_CRYPTO_NATIVE=ON -DUSE_IMPLICIT_CRYPTO=OFF -DBUILD_DOC=OFF -DINSTALL_EXAMPLES=OFF
-  # Only the library: installing everything wants the tools' runtime DLLs.
+  # Only the library: its install rules want the tools' runtime DLLs too.
   cmake --build _win_build -j2 --target libqpdf
-  cmake --install _win_build --component lib
+  mkdir -p "$sysroot/bin" "$sysroot/lib"
+  cp _win_build/libqpdf/qpdf*.dll "$sysroot/bin/"
+  cp _win_build/libqpdf/libqpdf.a "$sysroot/lib/libqpdf.dll.a"
   cmake --install _win_build --component dev
 }
 

@@ -246,16 +246,11 @@ private:
 
 void BatchRun::run_loop(const std::vector<std::string>& pdf_files, const FileStep& step, bool closing_after_no_data) {
     const int total = static_cast<int>(pdf_files.size());
-    struct Result {
-        FileRead read;
-        std::optional<std::string> failure;  // the failure text
-        HeldLogRecords log;
-    };
     std::vector<std::string> names;  // as shown
     for (const std::string& file : pdf_files) {
         names.push_back(shown_text(file));
     }
-    std::vector<Result> results(pdf_files.size());
+    std::vector<FileResult> results(pdf_files.size());
     std::vector<bool> done(pdf_files.size(), false);
     std::mutex mutex;
     std::condition_variable finished;
@@ -276,7 +271,7 @@ void BatchRun::run_loop(const std::vector<std::string>& pdf_files, const FileSte
                 }
                 index = next++;
             }
-            Result result;
+            FileResult result;
             FileStatus status(panel_, status_mutex, shown, index);
             try {
                 const HoldLogRecords hold(result.log);
@@ -304,7 +299,7 @@ void BatchRun::run_loop(const std::vector<std::string>& pdf_files, const FileSte
                                           ": " + names[i]);
             panel_.set_progress(static_cast<int>(i) + 1, total);
         }
-        Result result;
+        FileResult result;
         {
             std::unique_lock lock(mutex);
             finished.wait(lock, [&] { return done[i] || (stop_requested_ && next <= static_cast<int>(i)); });
@@ -313,28 +308,7 @@ void BatchRun::run_loop(const std::vector<std::string>& pdf_files, const FileSte
             }
             result = std::move(results[i]);
         }
-        write_held_records(result.log);
-        ReportRow row{text::without_extension(names[i]), std::move(result.read.summary)};
-        if (result.read.skipped_year) {
-            row.outcome = ReportRow::Outcome::skipped;
-            row.detail = *result.read.skipped_year;
-        } else if (!result.failure && result.read.rows) {
-            try {
-                list_.add_row(*result.read.rows);
-                row.documents_listed = document_lines(*result.read.rows);
-                row.outcome = row.documents_listed > 0 ? ReportRow::Outcome::documents_listed
-                                                       : ReportRow::Outcome::no_documents;
-            } catch (const std::exception& e) {
-                result.failure = e.what();
-            }
-        }
-        if (result.failure) {
-            const std::string error = "Error on file " + names[i] + ": " + *result.failure;
-            root_logger().error("{}", error);
-            outcome_.file_errors.push_back(error);
-            row = {text::without_extension(names[i]), {}, 0, ReportRow::Outcome::failed, *result.failure};
-        }
-        outcome_.report.push_back(std::move(row));
+        take_result(names[i], std::move(result));
         return true;
     };
     const int workers = debug_enabled() ? 1 : std::min(jobs_, std::max(total, 1));
@@ -350,7 +324,35 @@ void BatchRun::run_loop(const std::vector<std::string>& pdf_files, const FileSte
         outcome_.stopped = true;
         return;
     }
+    finish(closing_after_no_data);
+}
 
+void BatchRun::take_result(const std::string& name, FileResult result) {
+    write_held_records(result.log);
+    ReportRow row{text::without_extension(name), std::move(result.read.summary)};
+    if (result.read.skipped_year) {
+        row.outcome = ReportRow::Outcome::skipped;
+        row.detail = *result.read.skipped_year;
+    } else if (!result.failure && result.read.rows) {
+        try {
+            list_.add_row(*result.read.rows);
+            row.documents_listed = document_lines(*result.read.rows);
+            row.outcome =
+                row.documents_listed > 0 ? ReportRow::Outcome::documents_listed : ReportRow::Outcome::no_documents;
+        } catch (const std::exception& e) {
+            result.failure = e.what();
+        }
+    }
+    if (result.failure) {
+        const std::string error = "Error on file " + name + ": " + *result.failure;
+        root_logger().error("{}", error);
+        outcome_.file_errors.push_back(error);
+        row = {text::without_extension(name), {}, 0, ReportRow::Outcome::failed, *result.failure};
+    }
+    outcome_.report.push_back(std::move(row));
+}
+
+void BatchRun::finish(bool closing_after_no_data) {
     std::string message;
     Emphasis emphasis = Emphasis::error;
     const bool no_data = list_.documents.empty();

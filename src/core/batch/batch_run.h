@@ -15,6 +15,7 @@
 #include "batch/run_settings.h"
 #include "resources/organizer_common.h"
 #include "resources/qvn_document_list.h"
+#include "support/logging.h"
 
 namespace pellinor {
 
@@ -105,7 +106,20 @@ private:
     // Throws on any failure of the reader.
     using FileStep = std::function<FileRead(const std::string& pdf_file, int count, StatusLine& status)>;
 
+    // What a worker hands the collector for one file.
+    struct FileResult {
+        FileRead read;
+        std::optional<std::string> failure;  // the failure text
+        HeldLogRecords log;                  // the file's log records, held back
+    };
+
     void run_loop(const std::vector<std::string>& pdf_files, const FileStep& step, bool closing_after_no_data);
+    // Takes one file's result in folder order: writes its log records, adds
+    // its rows to the list and its row to the report, records its failure.
+    void take_result(const std::string& name, FileResult result);
+    // After the last file: the export, the report, the summary line, the
+    // final message and the closing message.
+    void finish(bool closing_after_no_data);
     std::unique_ptr<OrganizerReader> build(Package package, const std::string& pdf_file, const std::string& product,
                                            StatusLine& status);
     bool skipped_by_year(const std::optional<std::string>& year) const;
