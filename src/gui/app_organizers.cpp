@@ -350,6 +350,9 @@ void app_organizers::start_handler_preparing_data() {
     // second press from reaching this handler before the worker starts.
     button_process_organizers->setEnabled(false);
     button_path_to_organizers->setEnabled(false);
+    // The summary of the run before does not stand beside this one.
+    run_summary->clear();
+    run_summary->setStyleSheet("");
     worker_ = std::thread([run = run_.get()] { run->handler_preparing_data(); });
 }
 
