@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/paths.h"
 #include "workbook/xlsx_reader.h"
 
 namespace pellinor::testing {
@@ -16,7 +17,7 @@ namespace pellinor::testing {
 // that our reader does not report (rich-text runs, widths, styles).
 inline std::string xlsx_part(const std::filesystem::path& path, const std::string& part) {
     int error = 0;
-    zip_t* zip = zip_open(path.c_str(), ZIP_RDONLY, &error);
+    zip_t* zip = zip_open(native_text(path).c_str(), ZIP_RDONLY, &error);
     if (zip == nullptr) {
         return {};
     }
