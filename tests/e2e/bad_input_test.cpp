@@ -116,15 +116,25 @@ TEST(BadInput, OrganizersOfAnotherPackageAndOddFileNames) {
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_THAT(r.out, HasSubstr("Error on file Patel.pdf: The file name 'Patel.pdf' has no '_'"));
 
+    // Names whose client name the CSV must quote (Windows takes no '"' or
+    // tab in a name), and one without the separators of Drake's names.
+    std::vector<std::pair<std::string, std::string>> names_and_cells{
+        {"J\xC3\xB6rg O'Brien, Q.pdf", "\"J\xC3\xB6rg O'Brien, Q\",John A,Smith"},
+        {"no separators.pdf", "no separators,John A,Smith"}};
+#ifndef _WIN32
+    names_and_cells.push_back({"J\xC3\xB6rg O'Brien \"Q\".pdf", "\"J\xC3\xB6rg O'Brien \"\"Q\"\"\",John A,Smith"});
+    names_and_cells.push_back({"tab\there.pdf", "tab\there,John A,Smith"});
+#endif
     TempDir names;
-    for (const std::string name : {"J\xC3\xB6rg O'Brien \"Q\".pdf", "no separators.pdf", "tab\there.pdf"}) {
+    for (const auto& [name, cells] : names_and_cells) {
         std::filesystem::copy_file(samples / "drake" / smith, names / name);
     }
     r = testing::batch(names, {"--package", "drake", "--no-timestamp", "--type", "csv", "--name", "<>:\"/\\|?*"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     const std::string csv = testing::read_file(names / "_________.csv");
-    EXPECT_THAT(csv, HasSubstr("\"J\xC3\xB6rg O'Brien \"\"Q\"\"\",John A,Smith"));
-    EXPECT_THAT(csv, HasSubstr("tab\there,John A"));
+    for (const auto& [name, cells] : names_and_cells) {
+        EXPECT_THAT(csv, HasSubstr(cells)) << name;
+    }
 }
 
 // The headless program, installed with broken mapping files next to it.
@@ -133,22 +143,23 @@ protected:
     void SetUp() override {
         std::filesystem::create_directories(install / "bin");
         std::filesystem::create_directories(install / "share" / "quorvane-pellinor");
-        std::filesystem::copy_file(PELLINOR_BATCH, install / "bin" / "pellinor-batch");
+        std::filesystem::copy_file(PELLINOR_BATCH, program);
         std::filesystem::copy(std::filesystem::path(PELLINOR_SOURCE_DIR) / "mappings",
                               install / "share" / "quorvane-pellinor" / "mappings");
         testing::copy_samples("drake", folder);
     }
     testing::ProgramResult run(const std::string& mapping) {
         testing::write_file(install / "share" / "quorvane-pellinor" / "mappings" / "drake.json", mapping);
-        return testing::run_program({(install / "bin" / "pellinor-batch").string(), folder.path().string(),
-                                     "--package", "drake", "--no-timestamp"});
+        return testing::run_program(
+            {native_text(program), native_text(folder.path()), "--package", "drake", "--no-timestamp"});
     }
     TempDir install;
     TempDir folder;
+    const std::filesystem::path program = install.path() / "bin" / std::filesystem::path(PELLINOR_BATCH).filename();
 };
 
 TEST_F(BrokenMapping, MessagesNameTheFileTheFormAndTheMember) {
-    const std::string file = (install / "share" / "quorvane-pellinor" / "mappings" / "drake.json").string();
+    const std::string file = path_text(install / "share" / "quorvane-pellinor" / "mappings" / "drake.json");
     struct Case {
         std::string json;
         std::string message;

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "e2e/e2e_support.h"
 
 namespace pellinor {
@@ -61,7 +63,8 @@ TEST(BatchCommandLine, ExitStatusTellsNoDataFromFileErrors) {
     // Each log record once, in the timed format; the final message on standard output.
     const std::string error = "root - ERROR - Error on file broken.pdf";
     EXPECT_EQ(r.err.find(error), r.err.rfind(error)) << r.err;
-    EXPECT_THAT(r.err, ::testing::ContainsRegex("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8},[0-9]{3} - " + error));
+    EXPECT_TRUE(std::regex_search(r.err, std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8},[0-9]{3} - " + error)))
+        << r.err;
 }
 
 }  // namespace

@@ -108,6 +108,9 @@ TEST(DrakeEndToEnd, SeparateFilesPerClientAndCsv) {
 // files: read as Windows-1252, so every cell, file name and message is
 // UTF-8 and every reader opens the outputs.
 TEST(DrakeEndToEnd, ANameThatIsNotUtf8IsReadAsWindows1252) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows names are Unicode: every name is UTF-8 as native text";
+#endif
     TempDir folder;
     testing::copy_samples("drake", folder);
     std::filesystem::rename(folder / "2024_ORG_1001_DRK_IND_John_Smith.pdf",

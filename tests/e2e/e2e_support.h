@@ -22,7 +22,7 @@ inline void copy_samples(const std::string& package_folder, const TempDir& to) {
 }
 
 inline ProgramResult batch(const TempDir& folder, std::vector<std::string> options) {
-    std::vector<std::string> command{PELLINOR_BATCH, folder.path().string()};
+    std::vector<std::string> command{PELLINOR_BATCH, native_text(folder.path())};
     command.insert(command.end(), options.begin(), options.end());
     return run_program(command, folder.path());
 }

@@ -269,7 +269,8 @@ TEST(DocumentList, FailedWritesKeepTheEarlierFileAndLeaveNoTemporaryFile) {
             list.organizer_data_to_excel((dir / "missing-folder" / "out").string(), DataTable(), false,
                                          "csv");
         },
-        ::testing::ThrowsMessage<WriteError>(HasSubstr("missing-folder/out.csv: No such file or directory")));
+        ::testing::ThrowsMessage<WriteError>(
+            HasSubstr(path_text(dir / "missing-folder" / "out.csv") + ": No such file or directory")));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/ostream_sink.h>
 
 #include <sstream>
@@ -15,7 +16,9 @@ class LogCapture {
 public:
     explicit LogCapture(spdlog::level::level_enum level = spdlog::level::info) : previous_(root_level()) {
         sink_ = std::make_shared<spdlog::sinks::ostream_sink_mt>(stream_);
-        sink_->set_pattern("%n - %l - %v");
+        // "\n" ends a line on every platform (spdlog's default is "\r\n" on Windows).
+        sink_->set_formatter(std::make_unique<spdlog::pattern_formatter>(
+            "%n - %l - %v", spdlog::pattern_time_type::local, "\n"));
         set_root_level(level);
         add_root_destination(sink_);
     }

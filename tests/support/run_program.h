@@ -1,6 +1,8 @@
 #pragma once
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #endif
 
@@ -20,16 +22,65 @@ struct ProgramResult {
 };
 
 #ifdef _WIN32
-// cmd.exe: double quotes, an inner double quote doubled.
-inline std::string shell_quoted(const std::string& s) {
-    std::string out = "\"";
-    for (char c : s) {
-        out += c == '"' ? std::string("\"\"") : std::string(1, c);
+// One argument as the C runtime splits a command line: in double quotes, an
+// inner quote and the backslashes before a quote escaped.
+inline std::wstring argument_quoted(const std::wstring& argument) {
+    std::wstring out = L"\"";
+    std::size_t backslashes = 0;
+    for (wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        out += c;
     }
-    return out + "\"";
+    out.append(2 * backslashes, L'\\');
+    return out + L"\"";
 }
-constexpr const char* no_input = "NUL";
-constexpr const char* change_folder = "cd /d ";
+
+// A handle the started program inherits: `path` opened for writing, or
+// NUL for reading.
+inline HANDLE inherited_handle(const std::filesystem::path& path, bool write) {
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    return CreateFileW(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       &inherit, write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Runs a program with arguments (native text, no shell between) in
+// `working_dir` and collects its exit code and output.
+inline ProgramResult run_program(const std::vector<std::string>& command,
+                                 const std::filesystem::path& working_dir = std::filesystem::current_path()) {
+    TempDir capture;
+    std::wstring line;
+    for (const std::string& part : command) {
+        line += (line.empty() ? L"" : L" ") + argument_quoted(path_of(part).native());
+    }
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = inherited_handle(L"NUL", false);
+    startup.hStdOutput = inherited_handle(capture / "out", true);
+    startup.hStdError = inherited_handle(capture / "err", true);
+    PROCESS_INFORMATION process{};
+    ProgramResult r;
+    if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, working_dir.c_str(), &startup,
+                       &process)) {
+        WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD code = 0;
+        GetExitCodeProcess(process.hProcess, &code);
+        r.exit_code = static_cast<int>(code);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    for (HANDLE h : {startup.hStdInput, startup.hStdOutput, startup.hStdError}) {
+        CloseHandle(h);
+    }
+    r.out = without_carriage_returns(read_file(capture / "out"));
+    r.err = without_carriage_returns(read_file(capture / "err"));
+    return r;
+}
 #else
 inline std::string shell_quoted(const std::string& s) {
     std::string out = "'";
@@ -38,35 +89,25 @@ inline std::string shell_quoted(const std::string& s) {
     }
     return out + "'";
 }
-constexpr const char* no_input = "/dev/null";
-constexpr const char* change_folder = "cd ";
-#endif
 
 // Runs a program with arguments (no shell interpretation of them) in
 // `working_dir` and collects its exit code and output.
 inline ProgramResult run_program(const std::vector<std::string>& command,
                                  const std::filesystem::path& working_dir = std::filesystem::current_path()) {
     TempDir capture;
-    std::string line = change_folder + shell_quoted(working_dir.string()) + " &&";
+    std::string line = "cd " + shell_quoted(working_dir.native()) + " &&";
     for (const std::string& part : command) {
         line += " " + shell_quoted(part);
     }
-    line += " >" + shell_quoted((capture / "out").string()) + " 2>" + shell_quoted((capture / "err").string()) +
-            " <" + no_input;
-#ifdef _WIN32
-    // cmd.exe takes the whole line in quotes when it starts with a quote.
-    line = "\"" + line + "\"";
-#endif
+    line += " >" + shell_quoted((capture / "out").native()) + " 2>" + shell_quoted((capture / "err").native()) +
+            " </dev/null";
     const int status = std::system(line.c_str());
     ProgramResult r;
-#ifdef _WIN32
-    r.exit_code = status;
-#else
     r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
     r.out = read_file(capture / "out");
     r.err = read_file(capture / "err");
     return r;
 }
+#endif
 
 }  // namespace pellinor::testing

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "support/logging.h"
 #include "support/temp_dir.h"
 
@@ -40,13 +42,15 @@ TEST(SupportLog, TickedUntickedTickedAgain) {
         log.start();
         log.stop();
     });
-    const std::string text = testing::read_file(dir / "organizer.log");
+    // A text file, with Windows line ends on Windows.
+    const std::string text = testing::without_carriage_returns(testing::read_file(dir / "organizer.log"));
     EXPECT_EQ(count(text, " - root - INFO - Logging Started Pellinor v.2025.0.0\n"), 2);
     EXPECT_EQ(count(text, " - root - INFO - Timestamp: 1735689600\n"), 2);
     EXPECT_EQ(count(text, "Year: 2025"), 0);  // a debug line, below the root's level
     EXPECT_THAT(text, HasSubstr(" - root - INFO - first run\n"));
     EXPECT_THAT(text, ::testing::Not(HasSubstr("nobody")));
-    EXPECT_THAT(text, ::testing::MatchesRegex("^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2},[0-9]{3} - root.*"));
+    EXPECT_TRUE(std::regex_search(text, std::regex("^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2},[0-9]{3} - root")))
+        << text;
     set_root_level(spdlog::level::warn);
 }
 

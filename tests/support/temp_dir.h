@@ -6,6 +6,8 @@
 #include <sstream>
 #include <string>
 
+#include "support/paths.h"
+
 namespace pellinor::testing {
 
 // A fresh folder under the system's temporary folder, removed with its
@@ -27,9 +29,10 @@ public:
     TempDir& operator=(const TempDir&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
-    // The folder as the batch run addresses it: ending with "/".
-    std::string folder() const { return path_.string() + "/"; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    // The folder as the batch run addresses it: native text ending with "/".
+    std::string folder() const { return native_text(path_) + "/"; }
+    // A file in the folder; `name` is native text (UTF-8 on Windows).
+    std::filesystem::path operator/(const std::string& name) const { return path_ / path_of(name); }
 
 private:
     std::filesystem::path path_;
@@ -40,6 +43,12 @@ inline std::string read_file(const std::filesystem::path& path) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// Text a program wrote, with Windows line ends ("\r\n") read as "\n".
+inline std::string without_carriage_returns(std::string text) {
+    std::erase(text, '\r');
+    return text;
 }
 
 inline void write_file(const std::filesystem::path& path, const std::string& content) {
