@@ -65,8 +65,8 @@ inline ProgramResult run_program(const std::vector<std::string>& command,
     startup.hStdError = inherited_handle(capture / "err", true);
     PROCESS_INFORMATION process{};
     ProgramResult r;
-    if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, working_dir.c_str(), &startup,
-                       &process)) {
+    if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, working_dir.c_str(),
+                       &startup, &process)) {
         WaitForSingleObject(process.hProcess, INFINITE);
         DWORD code = 0;
         GetExitCodeProcess(process.hProcess, &code);
@@ -99,8 +99,8 @@ inline ProgramResult run_program(const std::vector<std::string>& command,
     for (const std::string& part : command) {
         line += " " + shell_quoted(part);
     }
-    line += " >" + shell_quoted((capture / "out").native()) + " 2>" + shell_quoted((capture / "err").native()) +
-            " </dev/null";
+    line += " >" + shell_quoted((capture / "out").native()) + " 2>" +
+            shell_quoted((capture / "err").native()) + " </dev/null";
     const int status = std::system(line.c_str());
     ProgramResult r;
     r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -13,7 +13,7 @@ namespace pellinor::testing {
 // A fresh folder under the system's temporary folder, removed with its
 // content when the object goes.
 class TempDir {
-public:
+  public:
     TempDir() {
         std::random_device random;
         do {
@@ -34,7 +34,7 @@ public:
     // A file in the folder; `name` is native text (UTF-8 on Windows).
     std::filesystem::path operator/(const std::string& name) const { return path_ / path_of(name); }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
