@@ -44,7 +44,7 @@ class CchTest : public testing::ReaderFixture {
         ReaderFixture::SetUp();
         write_mapping(
             "cch.json",
-            "{" + form("Info", "3", {"TP First name and initial", "TP Last name"}) + "," +
+            std::string("{") + form("Info", "3", {"TP First name and initial", "TP Last name"}) + "," +
                 form("Wages", "3A", {"TSJ", "W2", "TSJ", "W2"}) + "," +
                 form("Interest", "5A", {"TSJ", "1099 Interest payer", "Other"}) + "," +
                 form("Broker", "5EA", {"Payer Name", "Account No"}) + "," +
@@ -138,7 +138,7 @@ TEST_F(CchTest, OwnerMarkerPairsCarryTheMarkerOver) {
     EXPECT_THAT(texts(r.dataframe_interest_dividends, "TSJ"), ElementsAre(""));
 
     // A source before any marker: an absent marker, which the roll-up never joins.
-    write_mapping("cch.json", "{" + form("Wages", "3A", {"W2"}) + "}");
+    write_mapping("cch.json", std::string("{") + form("Wages", "3A", {"W2"}) + "}");
     cch_organizer first = reader();
     first.write_wages_to_table("3A", "Wages", page_with(first, "Wages", {"ACME"}));
     EXPECT_TRUE(first.dataframe_wages_pension_gambling.at(0, "TSJ").is_absent());
@@ -203,7 +203,7 @@ TEST_F(CchTest, RollUpJoinsOnlyExactEmptyMarkersUpwards) {
     auto roll = [&](std::vector<Cell> markers) {
         DataTable t({"Section", "Type", "TSJ", "Source Name"});
         for (std::size_t i = 0; i < markers.size(); ++i) {
-            t.append_row({"3A", "W2", markers[i], "S" + std::to_string(i)});
+            t.append_row({"3A", "W2", markers[i], std::string("S") + std::to_string(i)});
         }
         return texts(r.roll_up_data(t, "TSJ", "Source Name"), "Source Name");
     };

@@ -37,7 +37,7 @@ protected:
     void SetUp() override {
         ReaderFixture::SetUp();
         write_mapping("lacerte.json",
-                      "{" + form("Info", "1", {"TP First name and initial", "TP Last name", "SP First name and initial"}) +
+                      std::string("{") + form("Info", "1", {"TP First name and initial", "TP Last name", "SP First name and initial"}) +
                           "," + form("Wages", "10, 13.1, 13.2", {"No.", "W-2", "1099-R"}) + "," +
                           form("Interest", "11, 12", {"No.", "1099-INT"}) + "," +
                           form("Misc", "14.1", {"Unemployment (1099-G)", "No."}) + "," +
