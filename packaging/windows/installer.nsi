@@ -1,5 +1,6 @@
 ; The installer of Quorvane Pellinor for Windows (Debian's makensis).
-; makensis -DVERSION=... -DSTAGE=<installation folder> -DOUTFILE=<setup.exe> -DICON=<icon> installer.nsi
+; makensis -DVERSION=... -DSTAGE=<installation folder> -DOUTFILE=<setup.exe> -DICON=<icon>
+;          -DREMOVE=<file of Delete and RMDir lines for every file and folder of STAGE> installer.nsi
 ; /S installs silently (office IT); the uninstaller takes /S as well.
 
 Unicode true
@@ -46,7 +47,11 @@ SectionEnd
 Section "Uninstall"
   SetShellVarContext all
   Delete "$SMPROGRAMS\${NAME}.lnk"
-  RMDir /r "$INSTDIR"
+  ; What the installer wrote, and the folder if nothing else is left in it
+  ; (a folder chosen by hand may hold other files).
+  !include "${REMOVE}"
+  Delete "$INSTDIR\Uninstall.exe"
+  RMDir "$INSTDIR"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
   DeleteRegKey HKLM "Software\Quorvane\Pellinor"
 SectionEnd
