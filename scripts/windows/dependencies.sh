@@ -84,6 +84,13 @@ build_poppler() {
 }
 
 build_libxlsxwriter() {
+  # The source opens files by their UTF-8 names as wide names on Windows,
+  # but turns that off for MinGW, whose narrow fopen takes the ANSI code
+  # page: a workbook in a folder named "Renée" could not be written. Keep
+  # the Windows code for MinGW too, with minizip's Win32 file functions.
+  sed -i '/^#ifdef __MINGW32__$/,/^#endif$/d' src/utility.c src/packager.c
+  sed -i 's/^    if(MSVC)$/    if(WIN32)/' CMakeLists.txt
+  grep -q 'if(WIN32)' CMakeLists.txt
   win_cmake . -DUSE_SYSTEM_MINIZIP=OFF -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF
 }
 

@@ -33,7 +33,7 @@ TEST(DrakeEndToEnd, OneLinePerEntryWorkbook) {
     TempDir folder;
     testing::copy_samples("drake", folder);
     const auto result = testing::batch(folder, {"--package", "Drake", "--no-timestamp"});
-    ASSERT_EQ(result.exit_code, 0) << result.err;
+    ASSERT_EQ(result.exit_code, 0) << result.out << result.err;
     EXPECT_THAT(result.out, EndsWith("Data exported to " + folder.folder() + "Document Request List\n"));
     const auto rows = testing::workbook_rows(folder / "Document Request List.xlsx");
     EXPECT_THAT(rows[0], ElementsAre("Client Counter", "File Name", "Taxpayer First Name",
@@ -65,7 +65,7 @@ TEST(DrakeEndToEnd, OneLinePerOrganizerIsSortedByLengthAndKeepsEmptyOrganizers) 
     testing::copy_samples("drake", folder);
     const auto result = testing::batch(
         folder, {"--package", "drake", "--layout", "organizer", "--no-timestamp", "--suppress-labels"});
-    ASSERT_EQ(result.exit_code, 0) << result.err;
+    ASSERT_EQ(result.exit_code, 0) << result.out << result.err;
     const auto rows = testing::workbook_rows(folder / "Document Request List.xlsx");
     ASSERT_EQ(rows.size(), 6u);
     EXPECT_EQ(rows[0].back(), "length");
@@ -81,7 +81,7 @@ TEST(DrakeEndToEnd, SeparateFilesPerClientAndCsv) {
     testing::copy_samples("drake", folder);
     auto result = testing::batch(
         folder, {"--package", "drake", "--layout", "separate", "--no-timestamp", "--name", "Requests: 2025"});
-    ASSERT_EQ(result.exit_code, 0) << result.err;
+    ASSERT_EQ(result.exit_code, 0) << result.out << result.err;
     EXPECT_THAT(result.out, EndsWith("Data exported to " + folder.folder() + "\n"));
     const auto garcia =
         testing::workbook_rows(folder / "Requests_ 2025 2024_ORG_1003_DRK_IND_Robert_Garcia.xlsx");
@@ -91,7 +91,7 @@ TEST(DrakeEndToEnd, SeparateFilesPerClientAndCsv) {
 
     result = testing::batch(folder, {"--package", "drake", "--type", "csv", "--no-timestamp", "--items",
                                      "Interest and Dividends | S_INC2.LD"});
-    ASSERT_EQ(result.exit_code, 0) << result.err;
+    ASSERT_EQ(result.exit_code, 0) << result.out << result.err;
     EXPECT_EQ(
         testing::read_file(folder / "Document Request List.csv"),
         "Client Counter,File Name,Taxpayer First Name,Taxpayer Last Name,Taxpayer Email,Spouse First Name,"
@@ -104,33 +104,46 @@ TEST(DrakeEndToEnd, SeparateFilesPerClientAndCsv) {
         "5,Patel,Priya,Patel,,Raj,Patel,,1099-INT: US Treasury Direct\r\n");
 }
 
-// A name in Latin-1 bytes, as names arrive from old file shares and zip
-// files: read as Windows-1252, so every cell, file name and message is
-// UTF-8 and every reader opens the outputs.
-TEST(DrakeEndToEnd, ANameThatIsNotUtf8IsReadAsWindows1252) {
-#ifdef _WIN32
-    GTEST_SKIP() << "Windows names are Unicode: every name is UTF-8 as native text";
-#endif
-    TempDir folder;
-    testing::copy_samples("drake", folder);
-    std::filesystem::rename(folder / "2024_ORG_1001_DRK_IND_John_Smith.pdf",
-                            folder /
-                                "2024_ORG_1001_DRK_IND_Ren\xe9"
-                                "e_Roy.pdf");
+// A client name beyond ASCII, in a folder named beyond ASCII, through the
+// CSV, the status lines, a named workbook, and a separate workbook with
+// that one's sheet copied in. On POSIX also in Latin-1
+// bytes, as names arrive from old file shares and zip files: read as
+// Windows-1252, so every cell, file name and message is UTF-8 and every
+// reader opens the outputs.
+TEST(DrakeEndToEnd, NamesBeyondAsciiAreReadAndWritten) {
     const std::string shown = "2024_ORG_1001_DRK_IND_Ren\u00e9e_Roy";
+    std::vector<std::string> names{shown + ".pdf"};
+#ifndef _WIN32
+    names.push_back(
+        "2024_ORG_1001_DRK_IND_Ren\xe9"
+        "e_Roy.pdf");
+#endif
+    for (const std::string& name : names) {
+        TempDir dir;
+        const std::filesystem::path folder = dir / "Ren\u00e9e 2024 Organizers";
+        std::filesystem::create_directory(folder);
+        testing::copy_samples("drake", folder);
+        std::filesystem::rename(folder / "2024_ORG_1001_DRK_IND_John_Smith.pdf", folder / path_of(name));
 
-    auto result = testing::batch(folder, {"--package", "drake", "--type", "csv", "--no-timestamp"});
-    ASSERT_EQ(result.exit_code, 0) << result.err;
-    const std::string csv = testing::read_file(folder / "Document Request List.csv");
-    EXPECT_TRUE(text::is_valid_utf8(csv));
-    EXPECT_THAT(csv, ::testing::HasSubstr("\r\n1," + shown + ","));
-    EXPECT_THAT(result.err, ::testing::HasSubstr("Processing 1 of 5: " + shown + ".pdf"));
-    EXPECT_TRUE(text::is_valid_utf8(result.err));
+        auto result = testing::batch(folder, {"--package", "drake", "--type", "csv", "--no-timestamp"});
+        ASSERT_EQ(result.exit_code, 0) << result.out << result.err;
+        const std::string csv = testing::read_file(folder / "Document Request List.csv");
+        EXPECT_TRUE(text::is_valid_utf8(csv));
+        EXPECT_THAT(csv, ::testing::HasSubstr("\r\n1," + shown + ","));
+        EXPECT_THAT(result.err, ::testing::HasSubstr("Processing 1 of 5: " + shown + ".pdf"));
+        EXPECT_TRUE(text::is_valid_utf8(result.err));
 
-    result = testing::batch(folder, {"--package", "drake", "--layout", "separate", "--no-timestamp"});
-    ASSERT_EQ(result.exit_code, 0) << result.err;
-    const auto rows = testing::workbook_rows(folder / ("Document Request List " + shown + ".xlsx"));
-    EXPECT_THAT(testing::column(rows, 7), ElementsAreArray(expected_lines[0].second));
+        // A workbook named beyond ASCII, then copied into each client's workbook.
+        const std::string list = native_text(folder / path_of("Ren\u00e9e list"));
+        result = testing::batch(folder, {"--package", "drake", "--no-timestamp", "--name", "Ren\u00e9e list"});
+        ASSERT_EQ(result.exit_code, 0) << result.out << result.err;
+        result = testing::batch(folder, {"--package", "drake", "--layout", "separate", "--no-timestamp",
+                                         "--extra-sheets", list + ".xlsx"});
+        ASSERT_EQ(result.exit_code, 0) << result.out << result.err;
+        const std::filesystem::path client = folder / path_of("Document Request List " + shown + ".xlsx");
+        EXPECT_THAT(testing::column(testing::workbook_rows(client), 7), ElementsAreArray(expected_lines[0].second));
+        EXPECT_EQ(read_xlsx_sheets(client).size(), 2U);
+    }
 }
 
 }  // namespace

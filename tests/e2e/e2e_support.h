@@ -11,20 +11,21 @@
 
 namespace pellinor::testing {
 
-// A copy of a sample folder's PDFs in a fresh folder.
-inline void copy_samples(const std::string& package_folder, const TempDir& to) {
+// A copy of a sample folder's PDFs in a folder.
+inline void copy_samples(const std::string& package_folder, const std::filesystem::path& to) {
     for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(PELLINOR_SOURCE_DIR) / "samples" /
                                                             package_folder)) {
         if (e.path().extension() == ".pdf") {
-            std::filesystem::copy_file(e.path(), to.path() / e.path().filename());
+            std::filesystem::copy_file(e.path(), to / e.path().filename());
         }
     }
 }
 
-inline ProgramResult batch(const TempDir& folder, std::vector<std::string> options) {
-    std::vector<std::string> command{PELLINOR_BATCH, native_text(folder.path())};
+// pellinor-batch over `folder`, run in it.
+inline ProgramResult batch(const std::filesystem::path& folder, std::vector<std::string> options) {
+    std::vector<std::string> command{PELLINOR_BATCH, native_text(folder)};
     command.insert(command.end(), options.begin(), options.end());
-    return run_program(command, folder.path());
+    return run_program(command, folder);
 }
 
 // The rows of the workbook's first sheet as texts.

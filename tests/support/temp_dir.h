@@ -29,6 +29,7 @@ class TempDir {
     TempDir& operator=(const TempDir&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
+    operator const std::filesystem::path&() const { return path_; }
     // The folder as the batch run addresses it: native text ending with "/".
     std::string folder() const { return native_text(path_) + "/"; }
     // A file in the folder; `name` is native text (UTF-8 on Windows).

@@ -43,7 +43,7 @@ BatchRun::BatchRun(const RunSettings& settings, RunPanel& panel, ReaderFactory f
 std::vector<std::string> BatchRun::list_pdf_files(const std::string& folder) {
     std::vector<std::string> names;
     std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    for (std::filesystem::directory_iterator it(path_of(folder), ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = native_text(it->path().filename());
         if (text::ascii_lower(name).ends_with(".pdf") && it->is_regular_file(ec)) {
             names.push_back(name);

@@ -6,6 +6,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "support/paths.h"
 #include "support/text.h"
 #include "workbook/table_sheet.h"
 #include "workbook/xlsx_reader.h"
@@ -113,7 +114,7 @@ std::optional<std::string> document_list::organizer_data_to_excel(const std::str
     const bool written = write_output_file(file_path, file_type, table, index, [&](XlsxWriter& wb, const std::string& shown) {
         std::vector<SheetData> extra;
         if (extra_sheets && !extra_sheets->empty()) {
-            extra = read_xlsx_sheets(*extra_sheets);
+            extra = read_xlsx_sheets(path_of(*extra_sheets));
         }
         write_workbook(wb, shown, table, index, extra, bold_labels);
     });

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "support/paths.h"
 #include "support/platform.h"
 
 namespace pellinor {
@@ -58,7 +59,7 @@ std::filesystem::path resource_path(const std::filesystem::path& relative_path) 
 }
 
 std::filesystem::path mapping_path(const std::string& file_name) {
-    return resource_path(std::filesystem::path("mappings") / file_name);
+    return resource_path(std::filesystem::path("mappings") / path_of(file_name));
 }
 
 }  // namespace pellinor
