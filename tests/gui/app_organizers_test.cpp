@@ -336,7 +336,7 @@ class AppOrganizersTest : public QObject {
         window->close();
         QVERIFY(!panel->run_under_way());
         for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
-            QVERIFY2(e.path().extension() == ".pdf", e.path().c_str());
+            QVERIFY2(e.path().extension() == ".pdf", pellinor::path_text(e.path()).c_str());
         }
     }
 
