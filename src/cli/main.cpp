@@ -1,7 +1,5 @@
 // pellinor-batch: the batch run of the window program, from the command
 // line, for scripts, scheduled runs and machines without a display.
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
@@ -9,13 +7,15 @@
 #include <map>
 
 #include "batch/batch_run.h"
+#include "batch/package_recognition.h"
 #include "batch/packages.h"
 #include "console_panel.h"
-#include "resources/mapping_file.h"
 #include "support/installation.h"
 #include "support/logging.h"
 #include "support/paths.h"
 #include "support/platform.h"
+#include "support/tax_year.h"
+#include "support/version.h"
 
 namespace {
 
@@ -26,6 +26,7 @@ constexpr int exit_no_data = 1;
 constexpr int exit_failed = 2;
 constexpr int exit_usage = 64;
 
+// The command line as given.
 struct Options {
     std::string folder;
     std::string package;
@@ -39,14 +40,24 @@ struct Options {
     std::string name;
     std::string extra_sheets;
     std::string log_level = "warning";
+    std::string year;
     int jobs = 0;
     bool report = false;
 };
 
-int usage_error(const CLI::App& app, const std::string& message) {
-    (void)app;
+// A bad argument: the reason, shown with the usage (exit 64).
+struct UsageError {
+    std::string reason;
+};
+
+// A failure before any organizer is read (exit 2).
+struct SetupError {
+    std::string reason;
+};
+
+int usage_error(const std::string& message) {
     std::cerr << "pellinor-batch: " << message << "\n"
-              << "Usage: pellinor-batch FOLDER --package NAME [options]\n"
+              << "Usage: pellinor-batch FOLDER [--package NAME] [options]\n"
               << "Run 'pellinor-batch --help' for the options.\n";
     return exit_usage;
 }
@@ -59,94 +70,156 @@ std::string package_names() {
     return names;
 }
 
-int run(const Options& o, const CLI::App& app) {
-    const auto level = parse_level_name(o.log_level);
-    if (!level) {
-        return usage_error(app, "unknown log level '" + o.log_level + "'");
+std::filesystem::path existing_folder(const std::string& folder) {
+    if (folder.empty()) {
+        throw UsageError{"FOLDER is required"};
     }
-    set_up_command_line_logging(*level);
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path_of(folder), ec).lexically_normal();
+    if (ec || !std::filesystem::is_directory(absolute, ec)) {
+        throw UsageError{"'" + folder + "' is not a folder"};
+    }
+    return absolute;
+}
 
-    const auto package = package_from_name(o.package);
-    if (!package) {
-        return usage_error(app, "unknown package '" + o.package + "'; the packages are:" + package_names());
-    }
-    std::optional<std::vector<std::string>> checklist;
-    try {
-        checklist = checklist_for(*package);
-    } catch (const std::exception& e) {
-        std::cerr << "pellinor-batch: " << e.what() << "\n";
-        return exit_failed;
+// The folder as the batch run addresses it: native text ending with "/".
+std::string folder_text(const std::filesystem::path& folder) {
+    std::string text = native_text(folder);
+    return text.ends_with('/') ? text : text + "/";
+}
+
+// The package named, or, without one, the package the folder's organizers
+// look like (said on standard error).
+Package package_of(const Options& o) {
+    if (!o.package.empty()) {
+        if (const auto named = package_from_name(o.package)) {
+            return *named;
+        }
+        throw UsageError{"unknown package '" + o.package + "'; the packages are:" + package_names()};
     }
     if (o.list_items) {
-        for (const std::string& entry : checklist.value_or(std::vector<std::string>{})) {
+        throw UsageError{"--list-items needs --package"};
+    }
+    const std::string folder = folder_text(existing_folder(o.folder));
+    std::vector<std::string> files;
+    try {
+        files = BatchRun::list_pdf_files(folder);
+    } catch (const UserError& e) {
+        throw SetupError{e.what()};
+    }
+    const FolderRecognition recognised = recognise_folder(folder, files);
+    if (!recognised.package) {
+        throw UsageError{"cannot tell which tax software printed the organizers in " + shown_text(folder) +
+                         " (" + recognised.counts_text() + "); name it with --package"};
+    }
+    std::cerr << recognised.line() << "\n";
+    return *recognised.package;
+}
+
+// The checklist entries a run ticks: all of the package's, or those
+// `--items` names, in checklist order.
+std::vector<std::string> ticked_items(Package package, const std::vector<std::string>& checklist,
+                                      const std::vector<std::string>& items) {
+    if (items.empty()) {
+        return checklist;
+    }
+    for (const std::string& item : items) {
+        if (std::find(checklist.begin(), checklist.end(), item) == checklist.end()) {
+            throw UsageError{"'" + item + "' is not an item of " + package_info(package).name +
+                             " (see --list-items)"};
+        }
+    }
+    std::vector<std::string> ticked = checklist;
+    std::erase_if(ticked, [&](const std::string& e) {
+        return std::find(items.begin(), items.end(), e) == items.end();
+    });
+    return ticked;
+}
+
+std::vector<std::string> checklist_of(Package package) {
+    try {
+        return checklist_for(package).value_or(std::vector<std::string>{});
+    } catch (const UserError& e) {
+        throw SetupError{e.what()};
+    }
+}
+
+// The settings of the run the options ask for.
+RunSettingsValues settings_of(const Options& o, Package package) {
+    static const std::map<std::string, const char*> layouts{{"entry", layout_one_line_per_entry},
+                                                            {"organizer", layout_one_line_per_organizer},
+                                                            {"separate", layout_separate_files}};
+    if (!o.year.empty() && !is_tax_year(o.year)) {
+        throw UsageError{"--year takes a year of four digits, not '" + o.year + "'"};
+    }
+    RunSettingsValues v;
+    v.package = package_info(package).name;
+    v.organizer_location = folder_text(existing_folder(o.folder));
+    v.ticked_entries = ticked_items(package, checklist_of(package), o.items);
+    v.output_format = layouts.at(o.layout);
+    v.suppress_doc_label = o.suppress_labels;
+    v.bold_doc_label = o.bold_labels;
+    v.timestamp = !o.no_timestamp;
+    v.name_override = o.name;
+    v.file_type = o.type;
+    v.write_run_report = o.report;
+    if (!o.year.empty()) {
+        v.year_version = o.year;
+    }
+    if (!o.extra_sheets.empty()) {
+        std::error_code ec;
+        v.extra_sheets = native_text(std::filesystem::absolute(path_of(o.extra_sheets), ec));
+    }
+    return v;
+}
+
+int exit_status(const RunOutcome& outcome) {
+    if (outcome.ended_early || !outcome.file_errors.empty() || outcome.write_failed) {
+        return exit_failed;
+    }
+    return outcome.no_data ? exit_no_data : exit_exported;
+}
+
+int run(const Options& o) {
+    const auto level = parse_level_name(o.log_level);
+    if (!level) {
+        throw UsageError{"unknown log level '" + o.log_level + "'"};
+    }
+    set_up_command_line_logging(*level);
+    const Package package = package_of(o);
+    if (package == Package::gosystem) {
+        throw UsageError{BatchRun::gosystem_message};
+    }
+    if (o.list_items) {
+        for (const std::string& entry : checklist_of(package)) {
             std::cout << entry << "\n";
         }
         return exit_exported;
     }
+    RunSettings settings;
+    settings.update([&, values = settings_of(o, package)](RunSettingsValues& v) { v = values; });
+    ConsolePanel panel;
+    BatchRun batch(settings, panel, make_reader, o.jobs);
+    batch.handler_preparing_data();
+    std::cout << batch.outcome().message << std::endl;
+    return exit_status(batch.outcome());
+}
 
-    if (o.folder.empty()) {
-        return usage_error(app, "FOLDER is required");
-    }
-    std::error_code ec;
-    const std::filesystem::path folder = std::filesystem::absolute(path_of(o.folder), ec);
-    if (ec || !std::filesystem::is_directory(folder, ec)) {
-        return usage_error(app, "'" + o.folder + "' is not a folder");
-    }
-    std::vector<std::string> ticked = checklist.value_or(std::vector<std::string>{});
-    if (!o.items.empty()) {
-        for (const std::string& item : o.items) {
-            if (std::find(ticked.begin(), ticked.end(), item) == ticked.end()) {
-                return usage_error(app, "'" + item + "' is not an item of " + package_info(*package).name +
-                                            " (see --list-items)");
+// "-log", "--log" and "-loglevel" are the long option "--loglevel", which
+// CLI11 takes only with two dashes. CLI11 takes the arguments last first.
+std::vector<std::string> arguments_for_cli11(int argc, char** argv) {
+    std::vector<std::string> args;
+    const std::vector<std::string> given = program_arguments(argc, argv);
+    for (auto it = given.rbegin(); it != given.rend(); ++it) {
+        std::string a = *it;
+        for (const char* alias : {"-log", "--log", "-loglevel"}) {
+            if (a == alias || a.starts_with(std::string(alias) + "=")) {
+                a = "--loglevel" + a.substr(std::string(alias).size());
             }
         }
-        // Checklist order, as the window ticks them.
-        std::erase_if(ticked, [&](const std::string& e) {
-            return std::find(o.items.begin(), o.items.end(), e) == o.items.end();
-        });
+        args.push_back(a);
     }
-    const std::map<std::string, const char*> layouts{{"entry", layout_one_line_per_entry},
-                                                     {"organizer", layout_one_line_per_organizer},
-                                                     {"separate", layout_separate_files}};
-
-    // As choosing a folder in the window does: page dumps land there.
-    std::filesystem::current_path(folder, ec);
-    RunSettings settings;
-    settings.update([&](RunSettingsValues& v) {
-        v.package = package_info(*package).name;
-        v.organizer_location = native_text(folder.lexically_normal());
-        if (!v.organizer_location.ends_with('/')) {
-            v.organizer_location += '/';
-        }
-        v.ticked_entries = ticked;
-        v.output_format = layouts.at(o.layout);
-        v.suppress_doc_label = o.suppress_labels;
-        v.bold_doc_label = o.bold_labels;
-        v.timestamp = !o.no_timestamp;
-        v.name_override = o.name;
-        v.file_type = o.type;
-        v.write_run_report = o.report;
-        if (!o.extra_sheets.empty()) {
-            v.extra_sheets = native_text(std::filesystem::absolute(path_of(o.extra_sheets), ec));
-        }
-    });
-
-    RunOutcome outcome;
-    {
-        ConsolePanel panel;
-        BatchRun batch(settings, panel, make_reader, o.jobs);
-        batch.handler_preparing_data();
-        outcome = batch.outcome();
-    }
-    if (*package == Package::gosystem) {
-        std::cout << package_info(*package).name << " has no reader yet: nothing was read.\n";
-        return exit_no_data;
-    }
-    std::cout << outcome.message << std::endl;
-    if (!outcome.file_errors.empty() || outcome.write_failed) {
-        return exit_failed;
-    }
-    return outcome.no_data ? exit_no_data : exit_exported;
+    return args;
 }
 
 }  // namespace
@@ -155,23 +228,20 @@ int main(int argc, char** argv) {
     pellinor::use_utf8_console();
     pellinor::locate_installation(argv[0]);
 
-    // "-log" is a long option of one dash, which CLI11 does not take as such.
-    // CLI11 takes them last first.
-    std::vector<std::string> args;
-    const std::vector<std::string> given = pellinor::program_arguments(argc, argv);
-    for (auto it = given.rbegin(); it != given.rend(); ++it) {
-        const std::string& a = *it;
-        args.push_back(a == "-log" ? "--loglevel" : a.starts_with("-log=") ? "--loglevel=" + a.substr(5) : a);
-    }
-
     Options o;
-    CLI::App app{"Quorvane Pellinor: reads a folder of organizer PDFs of one tax package and writes the document "
-                 "request list (xlsx or csv) into the same folder.",
-                 "pellinor-batch"};
+    CLI::App app{
+        "Quorvane Pellinor: reads a folder of organizer PDFs of one tax package and writes the document "
+        "request list (xlsx or csv) into the same folder.",
+        "pellinor-batch"};
+    app.set_version_flag("--version", pellinor::version_line());
     app.add_option("FOLDER", o.folder, "Folder of organizer PDFs");
-    app.add_option("--package", o.package, "Tax package: \"CCH Axcess Tax\" (cch-axcess), \"CCH ProSystem fx Tax\" "
-                                           "(cch-prosystem), Drake (drake), Lacerte (lacerte), Ultratax (ultratax)")
-        ->required();
+    app.add_option(
+        "--package", o.package,
+        "Tax package: \"CCH Axcess Tax\" (cch-axcess), \"CCH ProSystem fx Tax\" (cch-prosystem), Drake "
+        "(drake), Lacerte (lacerte), Ultratax (ultratax); recognised from the organizers when not given");
+    app.add_option("--year", o.year,
+                   "Tax year (four digits): organizers dated after it are left out; this year "
+                   "when not given");
     app.add_option("--layout", o.layout, "One line per entry, per organizer, or separate files per client")
         ->check(CLI::IsMember({"entry", "organizer", "separate"}));
     app.add_option("--type", o.type, "Output file type")->check(CLI::IsMember({"xlsx", "csv"}));
@@ -186,18 +256,29 @@ int main(int argc, char** argv) {
     app.add_option("--extra-sheets", o.extra_sheets, "xlsx workbook whose sheets are copied into the output");
     app.add_option("--jobs", o.jobs, "Organizers read at once; 0 (the default) for one per core")
         ->check(CLI::NonNegativeNumber);
-    app.add_option("--loglevel", o.log_level, "Log level (-log): debug, info, warning, error, critical")
-        ->capture_default_str();
+    app.add_option("--loglevel", o.log_level)->group("");  // shown as -log in the footer
+    app.footer(
+        "  -log LEVEL                  Log level on standard error: debug, info, warning (the default), "
+        "error "
+        "or critical");
     try {
-        app.parse(std::move(args));
+        app.parse(arguments_for_cli11(argc, argv));
     } catch (const CLI::CallForHelp&) {
         std::cout << app.help();
         return exit_exported;
+    } catch (const CLI::CallForVersion&) {
+        std::cout << pellinor::version_line() << "\n";
+        return exit_exported;
     } catch (const CLI::ParseError& e) {
-        return usage_error(app, e.what());
+        return usage_error(e.what());
     }
     try {
-        return run(o, app);
+        return run(o);
+    } catch (const UsageError& e) {
+        return usage_error(e.reason);
+    } catch (const SetupError& e) {
+        std::cerr << "pellinor-batch: " << e.reason << "\n";
+        return exit_failed;
     } catch (const std::exception& e) {
         std::cerr << "pellinor-batch: " << e.what() << "\n";
         return exit_failed;

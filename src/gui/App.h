@@ -11,18 +11,16 @@ class app_organizers;
 class App : public QWidget {
     Q_OBJECT
 
-public:
-    static constexpr const char* version = "2025.0.0";
-
+  public:
     // Throws std::runtime_error when the window icon or the logo is missing.
-    App(const QString& year, pellinor::SupportLog support_log);
+    explicit App(pellinor::SupportLog support_log);
 
     app_organizers* panel() const { return panel_; }
 
-protected:
+  protected:
     // A run under way stops at the next file boundary and writes nothing.
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     app_organizers* panel_ = nullptr;
 };

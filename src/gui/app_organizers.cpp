@@ -8,11 +8,14 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QVBoxLayout>
 #include <filesystem>
 #include <stdexcept>
 
 #include "FileDialogs.h"
+#include "batch/package_recognition.h"
 #include "batch/packages.h"
 #include "support/installation.h"
 #include "support/logging.h"
@@ -36,14 +39,16 @@ const QString output_options = QStringLiteral(
     "        All documents will be in one cell with new lines separating each. Useful for mail merge.\n"
     "        Note: If client's documents exceeds 255 characters in a cell, Word mail merge has problems with "
     "this.\n"
-    "        The row with 255+ characters needs to be the first row to make Word mail merge recognize the the high "
+    "        The row with 255+ characters needs to be the first row to make Word mail merge recognize the "
+    "the high "
     "character count.");
 
 const QString file_type_text = QStringLiteral("\nOutput File Type:\n\nSelect the file type for the output.");
 
 const QString extra_sheets_text = QStringLiteral(
     "Extra Sheets:\n"
-    "        Select an Excel file and add its sheets to the output. Primarily used with the Separate Excel Files By "
+    "        Select an Excel file and add its sheets to the output. Primarily used with the Separate Excel "
+    "Files By "
     "Each Client option.\n");
 
 const QString name_override_text = QStringLiteral(
@@ -61,12 +66,16 @@ const QString suppress_text = QStringLiteral(
     "        To suppress the document label in the output cell, check this box.\n"
     "        For example, \"W-2: ABC Corp\" will become \"ABC Corp\".        \n");
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 }  // namespace
 
-app_organizers::app_organizers(QWidget* parent, const QString& year, pellinor::SupportLog support_log)
-    : QScrollArea(parent), support_log_(std::move(support_log)) {
+app_organizers::app_organizers(QWidget* parent, pellinor::SupportLog support_log)
+    : QScrollArea(parent),
+      support_log_(std::move(support_log)),
+      start_folder_(std::filesystem::current_path()) {
     dark_ = palette().color(QPalette::Window).lightness() < 128;
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -78,7 +87,6 @@ app_organizers::app_organizers(QWidget* parent, const QString& year, pellinor::S
     grid_->setSpacing(0);
     grid_->setColumnStretch(0, 1);
     setWidget(column_);
-    settings_.update([&](pellinor::RunSettingsValues& v) { v.year_version = year.toStdString(); });
 
     // 1. The logo.
     const QString logo_path =
@@ -104,18 +112,34 @@ app_organizers::app_organizers(QWidget* parent, const QString& year, pellinor::S
     place(combo_tax_software);
     connect(combo_tax_software, &QComboBox::currentTextChanged, this, [this](const QString& text) {
         settings_.update([&](pellinor::RunSettingsValues& v) { v.package = text.toStdString(); });
+        build_checkbox_filters_pages();
+    });
+
+    auto* tax_year = new QWidget;
+    auto* tax_year_row = new QHBoxLayout(tax_year);
+    tax_year_row->setContentsMargins(0, 0, 0, 0);
+    tax_year_row->addWidget(new QLabel("Tax year:"));
+    spin_tax_year = new QSpinBox;
+    spin_tax_year->setRange(2000, 2099);
+    spin_tax_year->setValue(std::stoi(settings_.read().year_version));
+    tax_year_row->addWidget(spin_tax_year);
+    tax_year_row->addStretch(1);
+    place(tax_year);
+    connect(spin_tax_year, &QSpinBox::valueChanged, this, [this](int year) {
+        settings_.update([&](pellinor::RunSettingsValues& v) { v.year_version = std::to_string(year); });
     });
 
     button_path_to_organizers = new QPushButton("Set path to organizers");
     place(button_path_to_organizers);
     connect(button_path_to_organizers, &QPushButton::clicked, this, &app_organizers::set_path_to_organizers);
 
-    label_organizer_location = add_label("No folder selected", 10, 10, 700);
+    label_organizer_location = add_label("No folder selected", 10, 0, 700);
+    label_recognised = add_label("", 0, 10, 700);
 
     add_label(output_options);
     combo_output_format = new QComboBox;
-    combo_output_format->addItems({pellinor::layout_one_line_per_entry, pellinor::layout_one_line_per_organizer,
-                                   pellinor::layout_separate_files});
+    combo_output_format->addItems({pellinor::layout_one_line_per_entry,
+                                   pellinor::layout_one_line_per_organizer, pellinor::layout_separate_files});
     place(combo_output_format);
     connect(combo_output_format, &QComboBox::currentTextChanged, this, [this](const QString& text) {
         settings_.update([&](pellinor::RunSettingsValues& v) { v.output_format = text.toStdString(); });
@@ -146,7 +170,8 @@ app_organizers::app_organizers(QWidget* parent, const QString& year, pellinor::S
     add_label(extra_sheets_text);
     button_attached_extra_sheets = new QPushButton("Set path to extra sheets");
     place(button_attached_extra_sheets);
-    connect(button_attached_extra_sheets, &QPushButton::clicked, this, &app_organizers::set_path_to_extra_sheets);
+    connect(button_attached_extra_sheets, &QPushButton::clicked, this,
+            &app_organizers::set_path_to_extra_sheets);
     label_extra_sheets_location = add_label("No file selected", 10, 10, 700);
 
     add_label(name_override_text, 10, 0);
@@ -161,9 +186,8 @@ app_organizers::app_organizers(QWidget* parent, const QString& year, pellinor::S
     timestamp_checkbox = new QCheckBox("Timestamp in File Name");
     timestamp_checkbox->setChecked(true);
     place(timestamp_checkbox, 0, 10);
-    connect(timestamp_checkbox, &QCheckBox::toggled, this, [this](bool on) {
-        settings_.update([&](pellinor::RunSettingsValues& v) { v.timestamp = on; });
-    });
+    connect(timestamp_checkbox, &QCheckBox::toggled, this,
+            [this](bool on) { settings_.update([&](pellinor::RunSettingsValues& v) { v.timestamp = on; }); });
 
     add_label(suppress_text, 10, 0);
     supress_doc_label_checkbox = new QCheckBox("Suppress Document Label");
@@ -192,7 +216,8 @@ app_organizers::app_organizers(QWidget* parent, const QString& year, pellinor::S
     button_process_organizers = new QPushButton("Process Organizers");
     button_process_organizers->setEnabled(false);
     place(button_process_organizers);
-    connect(button_process_organizers, &QPushButton::clicked, this, &app_organizers::start_handler_preparing_data);
+    connect(button_process_organizers, &QPushButton::clicked, this,
+            &app_organizers::start_handler_preparing_data);
 
     current_organizer = add_label("");
     current_organizer->setWordWrap(true);
@@ -212,7 +237,9 @@ app_organizers::app_organizers(QWidget* parent, const QString& year, pellinor::S
     grid_->setRowStretch(next_row_, 1);
 }
 
-app_organizers::~app_organizers() { stop_run(); }
+app_organizers::~app_organizers() {
+    stop_run();
+}
 
 void app_organizers::place(QWidget* widget, int above, int below) {
     auto* holder = new QWidget;
@@ -240,7 +267,9 @@ QLabel* app_organizers::add_label(const QString& text, int above, int below, int
     return label;
 }
 
-QString app_organizers::colour(const Colours& c) const { return dark_ ? c.dark : c.light; }
+QString app_organizers::colour(const Colours& c) const {
+    return dark_ ? c.dark : c.light;
+}
 
 template <typename Change>
 void app_organizers::on_window_thread(Change change) {
@@ -254,36 +283,66 @@ void app_organizers::set_path_to_organizers() {
         button_process_organizers->setEnabled(false);
         return;
     }
+    choose_folder(choice);
+}
+
+bool app_organizers::choose_folder(const QString& choice) {
     const std::string folder = choice.toStdString() + "/";
     organizer_location_ = folder;
     settings_.update([&](pellinor::RunSettingsValues& v) { v.organizer_location = folder; });
-    std::error_code ec;
-    std::filesystem::current_path(pellinor::path_of(choice.toStdString()), ec);
-    // Counted as the run lists them: regular files only.
-    const std::size_t count = pellinor::BatchRun::list_pdf_files(folder).size();
-    if (!build_checkbox_filters_pages()) {
-        return;  // shown in the status line; the label and the button stay as they were
+    std::vector<std::string> files;  // as the run lists them: regular files only
+    try {
+        files = pellinor::BatchRun::list_pdf_files(folder);
+    } catch (const pellinor::UserError& e) {
+        update_current_message(e.what(), Emphasis::error);
+        return false;
     }
-    label_organizer_location->setText(QString("Found %1 PDFs at %2").arg(count).arg(q(folder)));
+    const pellinor::FolderRecognition recognised = pellinor::recognise_folder(folder, files);
+    if (recognised.package) {
+        show_package(*recognised.package);
+    }
+    if (!build_checkbox_filters_pages()) {
+        return false;  // shown in the status line; the labels and the button stay as they were
+    }
+    label_organizer_location->setText(QString("Found %1 PDFs at %2").arg(files.size()).arg(q(folder)));
+    if (files.empty()) {
+        label_recognised->clear();
+    } else if (recognised.package) {
+        label_recognised->setText(q(recognised.line()));
+    } else {
+        label_recognised->setText(q("Not recognised as the organizers of one tax software (" +
+                                    recognised.counts_text() + "): choose it above."));
+    }
     button_process_organizers->setEnabled(true);
+    return true;
+}
+
+void app_organizers::show_package(pellinor::Package package) {
+    const QString name = q(pellinor::package_info(package).name);
+    const QSignalBlocker quiet(combo_tax_software);
+    combo_tax_software->setCurrentText(name);
+    settings_.update([&](pellinor::RunSettingsValues& v) { v.package = name.toStdString(); });
 }
 
 bool app_organizers::build_checkbox_filters_pages() {
+    const auto package = pellinor::package_from_name(combo_tax_software->currentText().toStdString());
+    std::optional<std::vector<std::string>> entries;
+    try {
+        entries = pellinor::checklist_for(package.value_or(pellinor::Package::gosystem));
+    } catch (const std::exception& e) {
+        // The entries loaded last are shown again below.
+        show_checklist_error(e);
+    }
+    if (!entries && package == pellinor::Package::gosystem) {
+        update_current_message(pellinor::BatchRun::gosystem_message, Emphasis::error);
+        return false;
+    }
     for (QCheckBox* box : filtered_checkbox_list) {
         box->deleteLater();
     }
     filtered_checkbox_list.clear();
-    update_ticked_entries();
-    const auto package = pellinor::package_from_name(combo_tax_software->currentText().toStdString());
-    bool loaded = true;
-    try {
-        if (auto entries = pellinor::checklist_for(package.value_or(pellinor::Package::gosystem))) {
-            checkbox_list_ = std::move(*entries);
-        }
-    } catch (const std::exception& e) {
-        // The entries loaded last are shown again below.
-        show_checklist_error(e);
-        loaded = false;
+    if (entries) {
+        checkbox_list_ = std::move(*entries);
     }
     for (const std::string& entry : checkbox_list_) {
         auto* box = new QCheckBox(q(entry));
@@ -294,7 +353,7 @@ bool app_organizers::build_checkbox_filters_pages() {
         connect(box, &QCheckBox::toggled, this, &app_organizers::update_ticked_entries);
     }
     update_ticked_entries();
-    return loaded;
+    return entries.has_value();
 }
 
 void app_organizers::show_checklist_error(const std::exception& e) {
@@ -317,7 +376,8 @@ std::vector<std::string> app_organizers::get_checkbox_filter_pages() const {
 }
 
 void app_organizers::set_path_to_extra_sheets() {
-    const QString path = FileDialogs::open_file(this, "Set path to extra sheets", "Excel files (*.xlsx *.xls)");
+    const QString path =
+        FileDialogs::open_file(this, "Set path to extra sheets", "Excel files (*.xlsx *.xls)");
     pellinor::root_logger().info("File selected: {}", path.toStdString());
     // Cancelling keeps the earlier choice, so the label always names what is used.
     if (path.isEmpty()) {
@@ -334,7 +394,9 @@ void app_organizers::handler_configure_logger() {
         return;
     }
     try {
-        support_log_.start();
+        const std::filesystem::path folder =
+            organizer_location_ ? pellinor::path_of(*organizer_location_) : start_folder_;
+        support_log_.start(folder, settings_.read().year_version);
     } catch (const std::exception& e) {
         pellinor::root_logger().error("{}", e.what());
         update_current_message(e.what(), Emphasis::error);
@@ -369,7 +431,9 @@ void app_organizers::wait_for_run() {
     }
 }
 
-bool app_organizers::run_under_way() const { return worker_.joinable() && !button_path_to_organizers->isEnabled(); }
+bool app_organizers::run_under_way() const {
+    return worker_.joinable() && !button_path_to_organizers->isEnabled();
+}
 
 void app_organizers::set_text(const std::string& text) {
     on_window_thread([this, text = q(text)] {
@@ -406,7 +470,8 @@ void app_organizers::set_run_buttons_enabled(bool enabled) {
 void app_organizers::show_run_summary(const std::string& line, Emphasis emphasis) {
     on_window_thread([this, line = q(line), emphasis] {
         run_summary->setText(line);
-        run_summary->setStyleSheet(emphasis == Emphasis::error ? "background-color: " + colour(red) + ";" : "");
+        run_summary->setStyleSheet(emphasis == Emphasis::error ? "background-color: " + colour(red) + ";"
+                                                               : "");
     });
 }
 

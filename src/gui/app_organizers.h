@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QScrollArea>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@ class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QSpinBox;
 class QPushButton;
 class QVBoxLayout;
 class QWidget;
@@ -31,16 +33,23 @@ class QWidget;
 class app_organizers : public QScrollArea, public pellinor::RunPanel {
     Q_OBJECT
 
-public:
+  public:
     // Throws std::runtime_error when the logo is missing.
-    app_organizers(QWidget* parent, const QString& year, pellinor::SupportLog support_log);
+    app_organizers(QWidget* parent, pellinor::SupportLog support_log);
     ~app_organizers() override;
 
     // Handlers of the buttons and the support-log box.
     void set_path_to_organizers();
+    // Makes `folder` the organizer folder: counts its PDFs, selects the tax
+    // software most of them look like and loads its checklist. False, with
+    // the reason in the status line, when the folder cannot be listed or the
+    // checklist not loaded.
+    bool choose_folder(const QString& folder);
     // Rebuilds the checklist from the chosen package's mapping file. When
     // that fails, the error shows in the status line in error colour, the
-    // entries loaded last are shown again, and the result is false.
+    // entries loaded last are shown again, and the result is false. For a
+    // package without a reader the status line says so and the checklist
+    // stays as it is.
     bool build_checkbox_filters_pages();
     void set_path_to_extra_sheets();
     void start_handler_preparing_data();
@@ -70,8 +79,10 @@ public:
 
     // The widgets, for tests and screenshots.
     QComboBox* combo_tax_software = nullptr;
+    QSpinBox* spin_tax_year = nullptr;  // "Tax year:"
     QPushButton* button_path_to_organizers = nullptr;
     QLabel* label_organizer_location = nullptr;
+    QLabel* label_recognised = nullptr;  // "Recognised as Drake organizers: 5 of 5"
     QComboBox* combo_output_format = nullptr;
     QPushButton* button_generate_checkbox_list = nullptr;
     QScrollArea* filtered_list_frame = nullptr;
@@ -100,7 +111,7 @@ public:
     static constexpr Colours red{"#FF4436", "#9E2B22"};
     static constexpr Colours green{"#A8D5A3", "#6D8A6A"};
 
-private:
+  private:
     // Adds a widget to the next row of the column with the given space
     // above and below (20 pixels left and right).
     void place(QWidget* widget, int above = 10, int below = 10);
@@ -108,6 +119,8 @@ private:
     QLabel* add_label(const QString& text, int above = 10, int below = 10, int wrap_width = 0);
     QString colour(const Colours& c) const;
     void update_ticked_entries();
+    // Shows `package` in the tax software box without the box's own handler.
+    void show_package(pellinor::Package package);
     void show_checklist_error(const std::exception& e);
     // Runs `change` on the window's thread.
     template <typename Change>
@@ -115,6 +128,8 @@ private:
 
     pellinor::RunSettings settings_;
     pellinor::SupportLog support_log_;
+    std::filesystem::path
+        start_folder_;  // the working directory at start: the support log's folder until one is chosen
     QWidget* column_ = nullptr;
     QGridLayout* grid_ = nullptr;
     QVBoxLayout* checklist_layout_ = nullptr;

@@ -12,9 +12,9 @@
 #include "support/logging.h"
 #include "support/platform.h"
 #include "support/support_log.h"
+#include "support/version.h"
 
 namespace {
-constexpr const char* year = "2025";
 constexpr const char* default_log_level = "info";
 
 // What the command line asks for: a log level to start the window with, or
@@ -39,10 +39,15 @@ CommandLine read_command_line(int argc, char** argv) {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.setApplicationDescription("Quorvane Pellinor");
     const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption log_option(QStringList{"log", "loglevel"},
-                                        "Log level: debug, info, warning, error or critical.", "level",
+    const QCommandLineOption version_option("version", "Print the version and stop.");
+    parser.addOption(version_option);
+    const QCommandLineOption log_option("log", "Log level: debug, info, warning, error or critical.", "level",
                                         default_log_level);
     parser.addOption(log_option);
+    // The same option under its other names, which the help leaves out.
+    QCommandLineOption log_aliases(QStringList{"loglevel"}, "", "level");
+    log_aliases.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(log_aliases);
     if (!parser.parse(QCoreApplication::arguments())) {
         return usage_error(parser, parser.errorText());
     }
@@ -50,14 +55,19 @@ CommandLine read_command_line(int argc, char** argv) {
         std::fputs(qUtf8Printable(parser.helpText()), stdout);
         return {spdlog::level::info, 0};
     }
+    if (parser.isSet(version_option)) {
+        std::printf("%s\n", pellinor::version_line().c_str());
+        return {spdlog::level::info, 0};
+    }
     if (!parser.positionalArguments().isEmpty()) {
         return usage_error(parser, "unexpected argument '" + parser.positionalArguments().first() + "'");
     }
-    const QString level_name = parser.value(log_option);
+    const QString level_name =
+        parser.isSet(log_aliases) ? parser.value(log_aliases) : parser.value(log_option);
     const auto level = pellinor::parse_level_name(level_name.toStdString());
     if (!level) {
-        return usage_error(parser, "unknown log level '" + level_name +
-                                       "' (use debug, info, warning, error or critical)");
+        return usage_error(
+            parser, "unknown log level '" + level_name + "' (use debug, info, warning, error or critical)");
     }
     return {*level, std::nullopt};
 }
@@ -76,9 +86,9 @@ int main(int argc, char** argv) {
 
     QApplication application(argc, argv);
     QApplication::setApplicationName("pellinor");
-    QApplication::setApplicationVersion(App::version);
+    QApplication::setApplicationVersion(QString::fromStdString(std::string(pellinor::version())));
     try {
-        App window(year, pellinor::SupportLog(App::version, year, std::to_string(timestamp)));
+        App window(pellinor::SupportLog(std::to_string(timestamp)));
         window.show();
         return QApplication::exec();
     } catch (const std::exception& e) {

@@ -3,9 +3,9 @@
 //
 //   QT_QPA_PLATFORM=offscreen pellinor-screenshot FOLDER PACKAGE OUT.png
 #include <QApplication>
-#include <QLabel>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <cstdio>
@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     }
     pellinor::set_root_level(spdlog::level::warn);
     pellinor::locate_installation(argv[0]);
-    App window("2025", pellinor::SupportLog(App::version, "2025", "0"));
+    App window(pellinor::SupportLog("0"));
     window.show();
     app_organizers* panel = window.panel();
     panel->combo_tax_software->setCurrentText(QString::fromLocal8Bit(argv[2]));

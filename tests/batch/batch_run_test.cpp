@@ -10,6 +10,7 @@
 
 #include "support/fake_panel.h"
 #include "support/log_capture.h"
+#include "support/platform.h"
 #include "support/temp_dir.h"
 #include "support/text.h"
 #include "workbook/xlsx_reader.h"
@@ -20,14 +21,16 @@ namespace {
 using ::testing::ElementsAre;
 using testing::FakePanel;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using testing::TempDir;
 
 // What a test reader does for one file.
 struct FileScript {
     std::optional<std::string> year = "";  // Lacerte's year
     std::vector<std::string> lines;        // document lines it composes
-    bool fails = false;
-    int page_ms = 0;  // time each of its two pages takes
+    bool fails = false;                    // its organizer cannot be read (at construction)
+    bool program_fault = false;            // the program fails on it (while reading its pages)
+    int page_ms = 0;                       // time each of its two pages takes
 };
 
 // The calls the readers of a run make; files are read on several threads.
@@ -55,6 +58,9 @@ class RecordingReader : public OrganizerReader {
     // Two pages, each logged and shown in the status line as readers do.
     void process_document_from_organizer() override {
         record("process");
+        if (script_.program_fault) {
+            throw std::out_of_range("no column 'Prior Year'");
+        }
         for (int page = 1; page <= 2; ++page) {
             named_logger("resources.test_reader").info("{} page {}", file_, page);
             status_->set_text("Org: " + file_ + " | Reading page " + std::to_string(page));
@@ -98,6 +104,7 @@ class BatchRunTest : public ::testing::Test {
         settings.update([&](RunSettingsValues& v) {
             v.organizer_location = dir.folder();
             v.timestamp = false;
+            v.year_version = "2025";
         });
     }
 
@@ -116,7 +123,7 @@ class BatchRunTest : public ::testing::Test {
                 calls.add(r.pdf_file + ":build" + (r.product.empty() ? "" : "(" + r.product + ")"));
                 const FileScript& script = scripts.at(r.pdf_file);
                 if (script.fails) {
-                    throw std::runtime_error("Client number and year not found in form fields data");
+                    throw OrganizerError("Client number and year not found in form fields data");
                 }
                 return std::make_unique<RecordingReader>(
                     calls, r.pdf_file, script,
@@ -170,11 +177,11 @@ TEST_F(BatchRunTest, EachPackageCallsItsReaderInItsOwnOrder) {
     add_files({{"a.pdf", {.year = "2024", .lines = {"W-2: A"}}}});
     run("Drake");
     EXPECT_THAT(calls_of("a.pdf"),
-                ElementsAre("build", "process", "remove_empty", "duplicates", "compose(00)"));
+                ElementsAre("build", "process", "remove_empty", "duplicates", "compose(00,2025)"));
     calls.calls.clear();
     run("CCH Axcess Tax");
     EXPECT_THAT(calls_of("a.pdf"), ElementsAre("build(Axcess)", "process", "remove_empty", "schedule_columns",
-                                               "duplicates", "compose(00)"));
+                                               "duplicates", "compose(00,2025)"));
     calls.calls.clear();
     settings.update([](RunSettingsValues& v) {
         v.output_format = layout_one_line_per_organizer;
@@ -189,7 +196,7 @@ TEST_F(BatchRunTest, EachPackageCallsItsReaderInItsOwnOrder) {
     calls.calls.clear();
     run("Ultratax");
     EXPECT_THAT(calls_of("a.pdf"), ElementsAre("build", "process", "sch_columns", "duplicates", "print",
-                                               "compose(11)", "close"));
+                                               "compose(11,2025)", "close"));
     calls.calls.clear();
     run("GoSystem Tax RS (In Development)");
     EXPECT_TRUE(calls.calls.empty());
@@ -201,15 +208,33 @@ TEST_F(BatchRunTest, YearGateComparesTextsAndCchReadsThePagesFirst) {
                {"y2025.pdf", {.year = "2025", .lines = {"x"}}},
                {"yempty.pdf", {.year = "", .lines = {"x"}}},
                {"y202.pdf", {.year = "202", .lines = {"x"}}}});
-    run("CCH Axcess Tax");
+    RunOutcome outcome = run("CCH Axcess Tax");
     EXPECT_THAT(calls_of("y2026.pdf"), ElementsAre("build(Axcess)", "process"));
     for (const char* kept : {"y2024.pdf", "y2025.pdf", "yempty.pdf", "y202.pdf"}) {
         EXPECT_EQ(calls_of(kept).size(), 6u) << kept;
     }
+    EXPECT_EQ(outcome.report[3].outcome_text(), "Skipped: organizer year 2026 is after the tax year 2025");
+    EXPECT_EQ(panel.summary->text, "Read 5 organizers: 4 with documents, 0 with none, 1 skipped, 0 failed");
     calls.calls.clear();
     run("Ultratax");
     EXPECT_THAT(calls_of("y2026.pdf"), ElementsAre("build"));  // before the pages
     EXPECT_EQ(calls_of("y202.pdf").size(), 7u);
+
+    // The gate follows the tax year setting.
+    settings.update([](RunSettingsValues& v) { v.year_version = "2026"; });
+    outcome = run("CCH Axcess Tax");
+    EXPECT_EQ(outcome.report[3].outcome, ReportRow::Outcome::documents_listed);
+}
+
+TEST(TaxYear, ThisCalendarYearByDefaultAndFourDigitsOnly) {
+    const std::time_t now = std::time(nullptr);
+    EXPECT_EQ(RunSettingsValues().year_version, std::to_string(local_time(now).tm_year + 1900));
+    for (const char* year : {"2026", "1999"}) {
+        EXPECT_TRUE(is_tax_year(year)) << year;
+    }
+    for (const char* not_year : {"", "26", "20266", "-202", "２０２６", "2O26"}) {
+        EXPECT_FALSE(is_tax_year(not_year)) << not_year;
+    }
 }
 
 TEST_F(BatchRunTest, DrakeCountersFollowThePlaceInTheRun) {
@@ -242,6 +267,22 @@ TEST_F(BatchRunTest, FailuresOfAnyPackageGoToTheErrorListAndTheRunGoesOn) {
         EXPECT_TRUE(outcome.exported);
         EXPECT_EQ(outcome.file_errors.size(), 1u);
     }
+}
+
+TEST_F(BatchRunTest, AFaultOfTheProgramIsLoggedWithItsPlaceAndNotBlamedOnTheOrganizer) {
+    add_files({{"a.pdf", {.program_fault = true}}, {"b.pdf", {.lines = {"W-2: B"}}}});
+    const testing::LogCapture log(spdlog::level::warn);
+    const RunOutcome outcome = run("CCH Axcess Tax");
+    EXPECT_THAT(log.text(),
+                HasSubstr("root - error - Internal error while reading a.pdf: no column 'Prior Year' (in "
+                          "process_document_from_organizer)\n"));
+    EXPECT_THAT(panel.last().text,
+                HasSubstr("\n\nError on file a.pdf: the program failed on this organizer (an "
+                          "internal error, which the log describes for support at "
+                          "support@quorvane.example)"));
+    EXPECT_THAT(panel.last().text, Not(HasSubstr("Prior Year")));
+    EXPECT_TRUE(outcome.exported);  // the other organizer still is
+    EXPECT_EQ(outcome.report[0].outcome, ReportRow::Outcome::failed);
 }
 
 TEST_F(BatchRunTest, NoDataShowsTheErrorListAndUltraTaxEndsWithoutClosing) {
@@ -352,9 +393,10 @@ TEST_F(BatchRunTest, AReportThatCannotBeWrittenIsAnErrorLikeAnyOutput) {
     settings.update([](RunSettingsValues& v) { v.write_run_report = true; });
     std::filesystem::create_directory(dir / "Document Request List Run Report.xlsx");
     const RunOutcome outcome = run("Drake");
-    EXPECT_EQ(panel.last().text, "Data exported to " + dir.folder() +
-                                     "Document Request List\n\nError: File is open. Please close the file and try "
-                                     "again.");
+    EXPECT_EQ(panel.last().text,
+              "Data exported to " + dir.folder() +
+                  "Document Request List\n\nError: File is open. Please close the file and try "
+                  "again.");
     EXPECT_EQ(panel.last().emphasis, Emphasis::error);
     EXPECT_TRUE(outcome.write_failed);
     ASSERT_TRUE(panel.summary);

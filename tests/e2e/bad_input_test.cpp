@@ -22,8 +22,15 @@ const std::string smith = "2024_ORG_1001_DRK_IND_John_Smith.pdf";
 builder::DocumentSpec plain_pages(int pages) {
     builder::DocumentSpec spec;
     for (int p = 0; p < pages; ++p) {
-        spec.pages.push_back({612, 792, 0, {{"Page " + std::to_string(p + 1) + " of the organizer", 72, 72}}});
+        spec.pages.push_back(
+            {612, 792, 0, {{"Page " + std::to_string(p + 1) + " of the organizer", 72, 72}}});
     }
+    return spec;
+}
+
+// The same with a form field, as a fillable organizer has.
+builder::DocumentSpec fillable(builder::DocumentSpec spec) {
+    spec.fields.push_back({.name = "S_OTHER.NOTE", .value = "x"});
     return spec;
 }
 
@@ -47,13 +54,14 @@ TEST(BadInput, DamagedAndStrangePdfsAreReportedAndTheRunGoesOn) {
     locked.user_password = "secret";
     builder::write_pdf(locked, folder / "locked.pdf");
     builder::write_pdf(plain_pages(0), folder / "zero pages.pdf");
-    builder::write_pdf(plain_pages(2000), folder / "two thousand pages.pdf");
+    builder::write_pdf(fillable(plain_pages(2000)), folder / "two thousand pages.pdf");
     builder::DocumentSpec dense;
     dense.pages.push_back({});
     for (int line = 0; line < 1000; ++line) {
-        dense.pages[0].texts.push_back({std::string(50, static_cast<char>('A' + line % 26)), 10, 10 + line * 0.75, 1});
+        dense.pages[0].texts.push_back(
+            {std::string(50, static_cast<char>('A' + line % 26)), 10, 10 + line * 0.75, 1});
     }
-    builder::write_pdf(dense, folder / "dense.pdf");
+    builder::write_pdf(fillable(dense), folder / "dense.pdf");
     std::filesystem::create_directory(folder / "folder.pdf");
 
     const auto r = run_with(folder);
@@ -63,9 +71,13 @@ TEST(BadInput, DamagedAndStrangePdfsAreReportedAndTheRunGoesOn) {
     EXPECT_THAT(out, HasSubstr("Error on file notes.pdf: " + f + "notes.pdf is not a PDF file\n"));
     EXPECT_THAT(out, HasSubstr("Error on file empty.pdf: " + f + "empty.pdf is empty\n"));
     EXPECT_THAT(out, HasSubstr("Error on file locked.pdf: " + f + "locked.pdf is encrypted\n"));
+    // A PDF without form fields is no Drake organizer, or a printed copy of one.
+    EXPECT_THAT(
+        out, HasSubstr("Error on file zero pages.pdf: the organizer has no form fields; it may be a printed "
+                       "or flattened copy, so read the original from Drake\n"));
     // A file cut in half either fails with its name or is read as far as it goes.
     EXPECT_THAT(out, Not(HasSubstr("Error on file half.pdf: \n")));
-    for (const char* fine : {"A xref.pdf", "zero pages.pdf", "two thousand pages.pdf", "dense.pdf"}) {
+    for (const char* fine : {"A xref.pdf", "two thousand pages.pdf", "dense.pdf"}) {
         EXPECT_THAT(out, Not(HasSubstr(std::string("Error on file ") + fine))) << fine;
     }
     EXPECT_THAT(out, Not(HasSubstr("folder.pdf")));
@@ -81,7 +93,8 @@ TEST(BadInput, StrangeFormFieldTreesAreRead) {
     testing::write_file(folder / "loop.pdf", builder::with_field_loop(good));
     testing::write_file(folder / "unnamed.pdf", builder::with_unnamed_field(good));
     testing::write_file(folder / "xfa.pdf", builder::as_xfa_only(good));
-    builder::DocumentSpec odd{{{612, 792, 0, {{"S_TPINFO.LD", 470, 24, 9}}}, {612, 792, 0, {{"S_INC.LD", 470, 24, 9}}}}};
+    builder::DocumentSpec odd{
+        {{612, 792, 0, {{"S_TPINFO.LD", 470, 24, 9}}}, {612, 792, 0, {{"S_INC.LD", 470, 24, 9}}}}};
     odd.fields = {{.name = "S_TPINFO.TPNAME", .value = "Ann Lee"},
                   {.name = "S_INC.W2EMP_01", .value = "First"},
                   {.name = "S_INC.W2EMP_01", .value = "Second"},  // a name twice
@@ -91,7 +104,8 @@ TEST(BadInput, StrangeFormFieldTreesAreRead) {
     builder::write_pdf(odd, folder / "odd values.pdf");
 
     const auto r = run_with(folder);
-    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(r.exit_code, 2) << r.out << r.err;  // the XFA form: no fields to read
+    EXPECT_THAT(r.out, HasSubstr("Error on file xfa.pdf: the organizer has no form fields"));
     const std::string csv = testing::read_file(folder / "Document Request List.csv");
     EXPECT_THAT(csv, HasSubstr("loop,John A,Smith"));
     EXPECT_THAT(csv, HasSubstr("unnamed,John A,Smith"));
@@ -99,22 +113,32 @@ TEST(BadInput, StrangeFormFieldTreesAreRead) {
     EXPECT_THAT(csv, HasSubstr("odd values,Ann,Lee,,,,,W-2: 42\r\n"));
     EXPECT_THAT(csv, HasSubstr("odd values,Ann,Lee,,,,,W-2: Yes\r\n"));
     EXPECT_THAT(csv, HasSubstr("odd values,Ann,Lee,,,,,\"W-2: a, b, 3\"\r\n"));
-    EXPECT_THAT(csv, Not(HasSubstr("xfa")));  // no fields, so no lines
+    EXPECT_THAT(csv, Not(HasSubstr("xfa")));
 }
 
 TEST(BadInput, OrganizersOfAnotherPackageAndOddFileNames) {
     TempDir folder;
     testing::copy_samples("drake", folder);
+    // Each failing file says why, and the message says what the files look like.
+    const std::string drake_hint =
+        "No data found in the organizers. Did you select the correct Tax Software\n"
+        "These organizers look like Drake organizers: choose \"Drake\" as the tax software.\n\n";
     auto r = testing::batch(folder, {"--package", "ultratax"});
     EXPECT_EQ(r.exit_code, 2);
-    EXPECT_THAT(r.out, HasSubstr("No data found in the organizers. Did you select the correct Tax Software\n\n"
-                                 "Error on file 2024_ORG_1001_DRK_IND_John_Smith.pdf: Client number and year not "
-                                 "found in form fields data\n"));
+    EXPECT_THAT(
+        r.out, HasSubstr(drake_hint + "Error on file 2024_ORG_1001_DRK_IND_John_Smith.pdf: Client number and "
+                                      "year not found in form fields data\n"));
     r = testing::batch(folder, {"--package", "lacerte"});
-    EXPECT_THAT(r.out, HasSubstr("Error on file Patel.pdf: The file name 'Patel.pdf' has no '-'"));
+    EXPECT_THAT(r.out, HasSubstr(drake_hint));
+    EXPECT_THAT(
+        r.out, HasSubstr("Error on file Patel.pdf: the file name has no client number after its first \"-\", "
+                         "as in \"Org-1001-Smith.pdf\"\n"));
     r = testing::batch(folder, {"--package", "cch-prosystem"});
     EXPECT_EQ(r.exit_code, 2);
-    EXPECT_THAT(r.out, HasSubstr("Error on file Patel.pdf: The file name 'Patel.pdf' has no '_'"));
+    EXPECT_THAT(r.out, HasSubstr(drake_hint));
+    EXPECT_THAT(r.out,
+                HasSubstr("Error on file Patel.pdf: the file name does not start with the organizer year, as "
+                          "in \"24_1001_Organizer.pdf\"\n"));
 
     // Names whose client name the CSV must quote (Windows takes no '"' or
     // tab in a name), and one without the separators of Drake's names.
@@ -122,14 +146,16 @@ TEST(BadInput, OrganizersOfAnotherPackageAndOddFileNames) {
         {"J\xC3\xB6rg O'Brien, Q.pdf", "\"J\xC3\xB6rg O'Brien, Q\",John A,Smith"},
         {"no separators.pdf", "no separators,John A,Smith"}};
 #ifndef _WIN32
-    names_and_cells.push_back({"J\xC3\xB6rg O'Brien \"Q\".pdf", "\"J\xC3\xB6rg O'Brien \"\"Q\"\"\",John A,Smith"});
+    names_and_cells.push_back(
+        {"J\xC3\xB6rg O'Brien \"Q\".pdf", "\"J\xC3\xB6rg O'Brien \"\"Q\"\"\",John A,Smith"});
     names_and_cells.push_back({"tab\there.pdf", "tab\there,John A,Smith"});
 #endif
     TempDir names;
     for (const auto& [name, cells] : names_and_cells) {
         std::filesystem::copy_file(samples / "drake" / smith, names / name);
     }
-    r = testing::batch(names, {"--package", "drake", "--no-timestamp", "--type", "csv", "--name", "<>:\"/\\|?*"});
+    r = testing::batch(names,
+                       {"--package", "drake", "--no-timestamp", "--type", "csv", "--name", "<>:\"/\\|?*"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     const std::string csv = testing::read_file(names / "_________.csv");
     for (const auto& [name, cells] : names_and_cells) {
@@ -139,7 +165,7 @@ TEST(BadInput, OrganizersOfAnotherPackageAndOddFileNames) {
 
 // The headless program, installed with broken mapping files next to it.
 class BrokenMapping : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::filesystem::create_directories(install / "bin");
         std::filesystem::create_directories(install / "share" / "quorvane-pellinor");
@@ -155,7 +181,8 @@ protected:
     }
     TempDir install;
     TempDir folder;
-    const std::filesystem::path program = install.path() / "bin" / std::filesystem::path(PELLINOR_BATCH).filename();
+    const std::filesystem::path program =
+        install.path() / "bin" / std::filesystem::path(PELLINOR_BATCH).filename();
 };
 
 TEST_F(BrokenMapping, MessagesNameTheFileTheFormAndTheMember) {
@@ -164,16 +191,19 @@ TEST_F(BrokenMapping, MessagesNameTheFileTheFormAndTheMember) {
         std::string json;
         std::string message;
     };
-    for (const Case& c : std::vector<Case>{
-             {"{\"Info\": ", "Mapping file " + file + ": not valid JSON"},
-             {R"({"Info": ["S_TPINFO.LD"]})", "Mapping file " + file + ", form 'Info': the form must be an object"},
-             {R"({"Info": {"form_label": "S_TPINFO.LD", "required": true, "fields": "Taxpayer Name"}})",
-              "form 'Info', member 'fields': must be a list, not text"},
-             {R"({"Info": {"form_label": "S_TPINFO.LD", "required": true, "fields": [{"field_name": "A", "Label": {"bbox_x0": "1", "bbox_top": 1, "bbox_x1": 2, "bbox_bottom": 3}}]}})",
-              "form 'Info', member 'Label.bbox_x0': must be a number, not text"},
-             {R"({"Info": {"form_label": "S_TPINFO.LD", "required": null}})",
-              "Required value for key 'Info' does not exist in the mapping."},
-             {R"({"Wages": {"form_label": "S_INC.LD", "required": false}})", "form 'Wages', member 'order'"}}) {
+    for (
+        const Case& c : std::vector<Case>{
+            {"{\"Info\": ", "Mapping file " + file + ": not valid JSON"},
+            {R"({"Info": ["S_TPINFO.LD"]})",
+             "Mapping file " + file + ", form 'Info': the form must be an object"},
+            {R"({"Info": {"form_label": "S_TPINFO.LD", "required": true, "fields": "Taxpayer Name"}})",
+             "form 'Info', member 'fields': must be a list, not text"},
+            {R"({"Info": {"form_label": "S_TPINFO.LD", "required": true, "fields": [{"field_name": "A", "Label": {"bbox_x0": "1", "bbox_top": 1, "bbox_x1": 2, "bbox_bottom": 3}}]}})",
+             "form 'Info', member 'Label.bbox_x0': must be a number, not text"},
+            {R"({"Info": {"form_label": "S_TPINFO.LD", "required": null}})",
+             "Required value for key 'Info' does not exist in the mapping."},
+            {R"({"Wages": {"form_label": "S_INC.LD", "required": false}})",
+             "form 'Wages', member 'order'"}}) {
         const auto r = run(c.json);
         EXPECT_EQ(r.exit_code, 2) << c.json;
         EXPECT_THAT(r.err, HasSubstr(c.message)) << c.json;

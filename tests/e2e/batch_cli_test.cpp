@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "e2e/e2e_support.h"
+#include "support/version.h"
 
 namespace pellinor {
 namespace {
@@ -18,8 +19,15 @@ TEST(BatchCommandLine, BadArgumentsExitWith64AndUsage) {
         std::string message;
     };
     for (const Case& c :
-         std::vector<Case>{{{folder.path().string()}, "--package is required"},
+         std::vector<Case>{{{folder.path().string()},
+                            "cannot tell which tax software printed the organizers in " + folder.folder() +
+                                " (no PDF files); name it with --package"},
                            {{folder.path().string(), "--package", "Quicken"}, "unknown package 'Quicken'"},
+                           {{folder.path().string(), "--package", "gosystem"},
+                            "GoSystem Tax RS organizers cannot be read yet."},
+                           {{folder.path().string(), "--package", "drake", "--year", "26"},
+                            "--year takes a year of four digits, not '26'"},
+                           {{folder.path().string(), "--package", "drake", "--year", "2O26"}, "not '2O26'"},
                            {{folder.path().string(), "--package", "drake", "-log", "verbose"},
                             "unknown log level 'verbose'"},
                            {{(folder / "missing").string(), "--package", "drake"}, "is not a folder"},
@@ -34,6 +42,58 @@ TEST(BatchCommandLine, BadArgumentsExitWith64AndUsage) {
         EXPECT_THAT(r.err, HasSubstr(c.message));
         EXPECT_THAT(r.err, HasSubstr("Usage: pellinor-batch"));
     }
+}
+
+TEST(BatchCommandLine, BothProgramsTellTheirVersion) {
+    const auto r = testing::run_program({PELLINOR_BATCH, "--version"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(testing::without_carriage_returns(r.out), "Quorvane Pellinor " + std::string(version()) + "\n");
+    EXPECT_EQ(version(), "2025.0.0");  // the project's version, set in CMakeLists.txt
+}
+
+// Without --package the package is the one the organizers look like; the
+// list is the same as with it.
+TEST(BatchCommandLine, ThePackageIsRecognisedFromTheOrganizers) {
+    struct Case {
+        std::string folder;
+        std::string package;
+        std::string line;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"drake", "drake", "Recognised as Drake organizers: 5 of 5"},
+             {"cch-axcess", "cch-axcess", "Recognised as CCH Axcess Tax organizers: 4 of 4"},
+             {"cch-prosystem", "cch-prosystem", "Recognised as CCH ProSystem fx Tax organizers: 4 of 4"},
+             {"lacerte", "lacerte", "Recognised as Lacerte organizers: 3 of 3"},
+             {"ultratax", "ultratax", "Recognised as Ultratax organizers: 5 of 5"}}) {
+        TempDir recognised;
+        TempDir named;
+        testing::copy_samples(c.folder, recognised);
+        testing::copy_samples(c.folder, named);
+        const std::vector<std::string> options{"--no-timestamp", "--type", "csv", "--year", "2025"};
+        const auto r = testing::batch(recognised, options);
+        EXPECT_THAT(r.err, HasSubstr(c.line + "\n")) << c.folder;
+        std::vector<std::string> with_package = options;
+        with_package.insert(with_package.end(), {"--package", c.package});
+        const auto n = testing::batch(named, with_package);
+        EXPECT_EQ(r.exit_code, n.exit_code) << c.folder;
+        EXPECT_EQ(testing::read_file(recognised / "Document Request List.csv"),
+                  testing::read_file(named / "Document Request List.csv"))
+            << c.folder;
+    }
+
+    // Organizers of two packages, neither holding most: the counts, and exit 64.
+    TempDir mixed;
+    testing::copy_samples("lacerte", mixed);
+    std::filesystem::copy_file(std::filesystem::path(PELLINOR_SOURCE_DIR) / "samples" / "drake" / "Patel.pdf",
+                               mixed / "Patel.pdf");
+    for (const char* name : {"a.pdf", "b.pdf"}) {
+        std::filesystem::copy_file(
+            std::filesystem::path(PELLINOR_SOURCE_DIR) / "samples" / "drake" / "Patel.pdf", mixed / name);
+    }
+    testing::write_file(mixed / "notes.pdf", "not a pdf");
+    const auto r = testing::batch(mixed, {});
+    EXPECT_EQ(r.exit_code, 64);
+    EXPECT_THAT(r.err, HasSubstr("(3 Drake, 3 Lacerte, 1 not recognised); name it with --package"));
 }
 
 TEST(BatchCommandLine, ListsTheChecklistOfAPackage) {
@@ -63,7 +123,8 @@ TEST(BatchCommandLine, ExitStatusTellsNoDataFromFileErrors) {
     // Each log record once, in the timed format; the final message on standard output.
     const std::string error = "root - ERROR - Error on file broken.pdf";
     EXPECT_EQ(r.err.find(error), r.err.rfind(error)) << r.err;
-    EXPECT_TRUE(std::regex_search(r.err, std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8},[0-9]{3} - " + error)))
+    EXPECT_TRUE(
+        std::regex_search(r.err, std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9:]{8},[0-9]{3} - " + error)))
         << r.err;
 }
 

@@ -22,16 +22,18 @@ void mixed_folder(const TempDir& folder) {
     builder::write_pdf({{builder::PageSpec{}}, {}, true}, folder / "2024 X1007 Organizer.pdf");
 }
 
-const std::vector<std::string> report_header{"File Name",  "Client",         "Client Name",
+const std::vector<std::string> report_header{"File Name",  "Client",           "Client Name",
                                              "Pages",      "Pages Recognised", "Pages Without Text",
                                              "Forms Read", "Documents Listed", "Outcome"};
 
 TEST(RunReport, EveryOrganizerWithWhatWasReadAndItsOutcome) {
     TempDir folder;
     mixed_folder(folder);
-    const auto result = testing::batch(folder, {"--package", "cch-axcess", "--no-timestamp", "--report"});
+    const auto result =
+        testing::batch(folder, {"--package", "cch-axcess", "--no-timestamp", "--report", "--year", "2025"});
     EXPECT_EQ(result.exit_code, 2);  // the damaged file
-    EXPECT_THAT(result.err, HasSubstr("Read 7 organizers: 3 with documents, 2 with none, 1 skipped, 1 failed\n"));
+    EXPECT_THAT(result.err,
+                HasSubstr("Read 7 organizers: 3 with documents, 2 with none, 1 skipped, 1 failed\n"));
 
     const auto sheets = read_xlsx_sheets(folder / "Document Request List Run Report.xlsx");
     ASSERT_EQ(sheets.size(), 1u);
@@ -39,22 +41,24 @@ TEST(RunReport, EveryOrganizerWithWhatWasReadAndItsOutcome) {
     const auto rows = testing::shown_rows(sheets[0]);
     ASSERT_EQ(rows.size(), 8u);
     EXPECT_EQ(rows[0], report_header);
-    EXPECT_THAT(rows[1], ElementsAre("2024 X1001 Organizer", "1001", "", "8#", "7#", "0#",
-                                     "Taxpayer and Spouse Information; Wages, Salaries and Tips; Interest Income; "
-                                     "Dividend Income; Brokerage Statements; Interest Paid; Estimated Tax Payments",
-                                     "10#", "Documents listed"));
+    EXPECT_THAT(rows[1],
+                ElementsAre("2024 X1001 Organizer", "1001", "", "8#", "7#", "0#",
+                            "Taxpayer and Spouse Information; Wages, Salaries and Tips; Interest Income; "
+                            "Dividend Income; Brokerage Statements; Interest Paid; Estimated Tax Payments",
+                            "10#", "Documents listed"));
     EXPECT_THAT(rows[4], ElementsAre("2024 X1005 Organizer", "1005", "", "4#", "0#", "0#", "", "0#",
                                      "No documents found"));
-    EXPECT_THAT(rows[5], ElementsAre("2024 X1006 Organizer", "", "", "0#", "0#", "0#", "", "0#",
-                                     "Failed: " + folder.folder() + "2024 X1006 Organizer.pdf is not a PDF file"));
+    EXPECT_THAT(rows[5],
+                ElementsAre("2024 X1006 Organizer", "", "", "0#", "0#", "0#", "", "0#",
+                            "Failed: " + folder.folder() + "2024 X1006 Organizer.pdf is not a PDF file"));
     EXPECT_THAT(rows[6], ElementsAre("2024 X1007 Organizer", "1007", "", "1#", "0#", "1#", "", "0#",
                                      "No documents found"));
     EXPECT_THAT(rows[7], ElementsAre("2026 X1004 Organizer", "1004", "", "3#", "2#", "0#",
                                      "Taxpayer and Spouse Information; Wages, Salaries and Tips", "0#",
-                                     "Skipped: organizer year 2026"));
+                                     "Skipped: organizer year 2026 is after the tax year 2025"));
     // Numbers are numbers ("#"). Rows to look at carry a fill; the header is bold, frozen and filtered.
-    const std::string sheet = testing::xlsx_part(folder / "Document Request List Run Report.xlsx",
-                                                 "xl/worksheets/sheet1.xml");
+    const std::string sheet =
+        testing::xlsx_part(folder / "Document Request List Run Report.xlsx", "xl/worksheets/sheet1.xml");
     EXPECT_THAT(sheet, HasSubstr("<pane ySplit=\"1\""));
     EXPECT_THAT(sheet, HasSubstr("<autoFilter ref=\"A1:I8\""));
     EXPECT_THAT(testing::xlsx_part(folder / "Document Request List Run Report.xlsx", "xl/styles.xml"),
@@ -65,11 +69,12 @@ TEST(RunReport, OneReportInCsvForTheSeparateLayoutAndAlsoWhenNothingWasFound) {
     TempDir folder;
     mixed_folder(folder);
     auto result = testing::batch(folder, {"--package", "cch-axcess", "--no-timestamp", "--report", "--layout",
-                                          "separate", "--type", "csv", "--name", "Office"});
+                                          "separate", "--type", "csv", "--name", "Office", "--year", "2025"});
     EXPECT_EQ(result.exit_code, 2);
     const std::string csv = testing::read_file(folder / "Office Run Report.csv");
-    EXPECT_THAT(csv, HasSubstr("File Name,Client,Client Name,Pages,Pages Recognised,Pages Without Text,Forms Read,"
-                               "Documents Listed,Outcome\r\n2024 X1001 Organizer,1001,,8,7,0,"));
+    EXPECT_THAT(csv,
+                HasSubstr("File Name,Client,Client Name,Pages,Pages Recognised,Pages Without Text,Forms Read,"
+                          "Documents Listed,Outcome\r\n2024 X1001 Organizer,1001,,8,7,0,"));
     EXPECT_THAT(csv, HasSubstr("\r\n2024 X1007 Organizer,1007,,1,0,1,,0,No documents found\r\n"));
     EXPECT_TRUE(std::filesystem::exists(folder / "Office 2024 X1001 Organizer.csv"));
 
@@ -77,10 +82,12 @@ TEST(RunReport, OneReportInCsvForTheSeparateLayoutAndAlsoWhenNothingWasFound) {
     TempDir nothing;
     std::filesystem::copy_file(folder / "2024 X1005 Organizer.pdf", nothing / "2024 X1005 Organizer.pdf");
     testing::write_file(nothing / "2024 X1006 Organizer.pdf", "not a pdf");
-    result = testing::batch(nothing, {"--package", "cch-axcess", "--no-timestamp", "--report", "--type", "csv"});
+    result =
+        testing::batch(nothing, {"--package", "cch-axcess", "--no-timestamp", "--report", "--type", "csv"});
     EXPECT_EQ(result.exit_code, 2);
     EXPECT_THAT(result.out, HasSubstr("No data found in the organizers"));
-    EXPECT_THAT(result.err, HasSubstr("Read 2 organizers: 0 with documents, 1 with none, 0 skipped, 1 failed\n"));
+    EXPECT_THAT(result.err,
+                HasSubstr("Read 2 organizers: 0 with documents, 1 with none, 0 skipped, 1 failed\n"));
     EXPECT_THAT(testing::read_file(nothing / "Document Request List Run Report.csv"),
                 HasSubstr("\r\n2024 X1005 Organizer,1005,,4,0,0,,0,No documents found\r\n"));
 

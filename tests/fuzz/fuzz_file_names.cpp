@@ -2,7 +2,6 @@
 // failure.
 #include <cstddef>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 
 #include "resources/qvn_cch_organizer.h"
@@ -15,12 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const char* product : {"Axcess", "Pro System", "Other"}) {
         try {
             pellinor::cch_organizer::identity_from_file_name(name, product);
-        } catch (const std::invalid_argument&) {
+        } catch (const pellinor::OrganizerError&) {
         }
     }
     try {
         pellinor::lacerte_organizer::client_number_from_file_name(name);
-    } catch (const std::invalid_argument&) {
+    } catch (const pellinor::OrganizerError&) {
     }
     return 0;
 }

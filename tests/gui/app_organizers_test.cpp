@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <filesystem>
 
@@ -15,7 +16,9 @@
 #include "support/installation.h"
 #include "support/logging.h"
 #include "support/run_program.h"
+#include "support/tax_year.h"
 #include "support/temp_dir.h"
+#include "support/version.h"
 
 using pellinor::testing::TempDir;
 
@@ -76,7 +79,7 @@ class AppOrganizersTest : public QObject {
     std::filesystem::path start_dir;
 
     app_organizers* open_window() {
-        window = std::make_unique<App>("2025", pellinor::SupportLog("2025.0.0", "2025", "1735689600"));
+        window = std::make_unique<App>(pellinor::SupportLog("1735689600"));
         return window->panel();
     }
 
@@ -112,8 +115,10 @@ class AppOrganizersTest : public QObject {
             "[CCH Axcess Tax] CCH Axcess Tax / CCH ProSystem fx Tax / Drake / Lacerte / Ultratax / GoSystem "
             "Tax RS (In "
             "Development)",
+            "<QWidget>",  // the tax year
             "Set path to organizers",
             "No folder selected",
+            "",
             "Output Options:\n\n        One line per document will create a single row. Useful for databases "
             "style "
             "view.\n\n        One line per organizer will create a single row for each organizer. \n        "
@@ -170,7 +175,7 @@ class AppOrganizersTest : public QObject {
                  QString("This is a debug version. Set level and re-compile"));
         window.reset();
         pellinor::set_root_level(spdlog::level::info);
-        QCOMPARE(column_widgets(open_window()).size(), std::size_t{30});
+        QCOMPARE(column_widgets(open_window()).size(), std::size_t{32});
     }
 
     void choosingAFolderCountsItsPdfsAndFillsTheChecklist() {
@@ -182,7 +187,7 @@ class AppOrganizersTest : public QObject {
         panel->button_path_to_organizers->click();
         QCOMPARE(panel->label_organizer_location->text(), q("Found 3 PDFs at " + dir.folder()));
         QCOMPARE(panel->organizer_location(), std::optional(dir.folder()));
-        QCOMPARE(std::filesystem::current_path(), dir.path());
+        QCOMPARE(std::filesystem::current_path(), start_dir);  // the working directory is left alone
         QVERIFY(panel->button_process_organizers->isEnabled());
         const auto cch = *pellinor::checklist_for(pellinor::Package::cch_axcess);
         QCOMPARE(panel->filtered_checkbox_list.size(), cch.size());
@@ -195,21 +200,72 @@ class AppOrganizersTest : public QObject {
         QCOMPARE(panel->label_organizer_location->text(), q("Found 3 PDFs at " + dir.folder()));
     }
 
-    void theChecklistChangesOnlyOnRefresh() {
+    void theChecklistFollowsTheTaxSoftware() {
         TempDir dir;
         app_organizers* panel = open_window();
         FileDialogs::set_next_directory(q(dir.path().string()));
         panel->button_path_to_organizers->click();
-        panel->combo_tax_software->setCurrentText("Drake");
         QCOMPARE(panel->checkbox_list(), *pellinor::checklist_for(pellinor::Package::cch_axcess));
-        panel->button_generate_checkbox_list->click();
+        panel->combo_tax_software->setCurrentText("Drake");
         const auto drake = *pellinor::checklist_for(pellinor::Package::drake);
         QCOMPARE(panel->checkbox_list(), drake);
+        QCOMPARE(panel->settings().read().ticked_entries, drake);
         panel->filtered_checkbox_list[0]->setChecked(false);
         QCOMPARE(panel->settings().read().ticked_entries.size(), drake.size() - 1);
+        // A package without a reader says so and leaves the checklist as it is.
         panel->combo_tax_software->setCurrentText("GoSystem Tax RS (In Development)");
-        panel->button_generate_checkbox_list->click();
-        QCOMPARE(panel->get_checkbox_filter_pages(), drake);  // the last entries again, all ticked
+        QCoreApplication::processEvents();
+        QCOMPARE(panel->current_organizer->text(), QString("GoSystem Tax RS organizers cannot be read yet."));
+        QVERIFY(panel->current_organizer->styleSheet().contains("#FF4436") ||
+                panel->current_organizer->styleSheet().contains("#9E2B22"));
+        QCOMPARE(panel->checkbox_list(), drake);
+        QCOMPARE(panel->settings().read().ticked_entries.size(), drake.size() - 1);
+        panel->button_generate_checkbox_list->click();  // Refresh does the same
+        QCOMPARE(panel->checkbox_list(), drake);
+    }
+
+    void choosingASampleFolderSelectsItsPackage() {
+        struct Case {
+            const char* folder;
+            pellinor::Package package;
+            const char* line;
+        };
+        for (const Case& c :
+             {Case{"drake", pellinor::Package::drake, "Recognised as Drake organizers: 5 of 5"},
+              Case{"cch-prosystem", pellinor::Package::cch_prosystem,
+                   "Recognised as CCH ProSystem fx Tax organizers: 4 of 4"},
+              Case{"ultratax", pellinor::Package::ultratax, "Recognised as Ultratax organizers: 5 of 5"}}) {
+            app_organizers* panel = open_window();
+            FileDialogs::set_next_directory(q(std::string(PELLINOR_SOURCE_DIR) + "/samples/" + c.folder));
+            panel->button_path_to_organizers->click();
+            QCOMPARE(panel->combo_tax_software->currentText(), q(pellinor::package_info(c.package).name));
+            QCOMPARE(panel->settings().read().package, pellinor::package_info(c.package).name);
+            QCOMPARE(panel->label_recognised->text(), QString(c.line));
+            QCOMPARE(panel->checkbox_list(), *pellinor::checklist_for(c.package));
+            window.reset();
+        }
+    }
+
+    void theTaxYearShowsAndIsUsed() {
+        app_organizers* panel = open_window();
+        QCOMPARE(panel->spin_tax_year->value(), std::stoi(pellinor::default_tax_year()));
+        QCOMPARE(panel->spin_tax_year->minimum(), 2000);
+        QCOMPARE(panel->spin_tax_year->maximum(), 2099);
+        // A folder with this year's organizer and the one of the year before.
+        TempDir dir;
+        const auto sample = std::filesystem::path(PELLINOR_SOURCE_DIR) / "samples" / "cch-axcess" /
+                            "2026 X1004 Organizer.pdf";
+        std::filesystem::copy_file(sample, dir / "2026 X1004 Organizer.pdf");
+        std::filesystem::copy_file(sample, dir / "2025 X1005 Organizer.pdf");
+        FileDialogs::set_next_directory(q(dir.path().string()));
+        panel->button_path_to_organizers->click();
+        panel->spin_tax_year->setValue(2025);
+        QCOMPARE(panel->settings().read().year_version, std::string("2025"));
+        panel->button_process_organizers->click();
+        panel->wait_for_run();
+        QCoreApplication::processEvents();
+        QCOMPARE(panel->run_summary->text(),
+                 QString("Read 2 organizers: 1 with documents, 0 with none, 1 skipped, 0 failed"));
     }
 
     void statusColoursFollowTheEmphasis() {
@@ -361,7 +417,10 @@ class AppOrganizersTest : public QObject {
         const auto help = run({"--help"});
         QCOMPARE(help.exit_code, 0);
         QVERIFY(QString::fromStdString(help.out).contains("Quorvane Pellinor"));
-        QVERIFY(QString::fromStdString(help.out).contains("-log, --loglevel <level>"));
+        QVERIFY(QString::fromStdString(help.out).contains("--log <level>"));
+        QVERIFY(!QString::fromStdString(help.out).contains("loglevel"));
+        QCOMPARE(run({"--loglevel", "warning", "--version"}).out,
+                 "Quorvane Pellinor " + std::string(pellinor::version()) + "\n");
     }
 };
 

@@ -84,32 +84,64 @@ class CchTest : public testing::ReaderFixture {
 };
 
 TEST_F(CchTest, IdentityFromTheFileNameByProduct) {
+    const std::string axcess_name = "as in \"2024 X1001 Organizer.pdf\"";
+    const std::string pro_name = "as in \"24_1001_Organizer.pdf\"";
     struct Case {
         std::string file;
         std::string product;
         std::optional<std::string> year;
         std::optional<std::string> number;
+        std::string problem = "";  // the start of the failure's text
     };
-    for (const Case& c : std::vector<Case>{{"2024 X1001 Organizer.pdf", "Axcess", "2024", "1001"},
-                                           {"24 X1001.pdf", "Axcess", "24", "1001"},
-                                           {"2024  X1001.pdf", "Axcess", "2024", ""},
-                                           {"24_1001_Organizer.pdf", "Pro System", "2024", "1001"},
-                                           {"2024_1001.pdf", "Pro System", "2020", "1001"},
-                                           {"24_1001.PDF", "Pro System", "2024", "1001"},
-                                           // Characters, not bytes.
-                                           {"2024 \u00c91001 Organizer.pdf", "Axcess", "2024", "1001"},
-                                           {"\u00fc4_1001.pdf", "Pro System", "20\u00fc4", "1001"},
-                                           {"24_1001.pdf", "Other", std::nullopt, std::nullopt}}) {
+    for (const Case& c : std::vector<Case>{
+             {"2024 X1001 Organizer.pdf", "Axcess", "2024", "1001"},
+             {"24_1001_Organizer.pdf", "Pro System", "2024", "1001"},
+             {"2024_1001.pdf", "Pro System", "2020", "1001"},
+             {"24_1001.PDF", "Pro System", "2024", "1001"},
+             {"2024 \u00c91001 Organizer.pdf", "Axcess", "2024", "1001"},  // characters, not bytes
+             {"24_1001.pdf", "Other", std::nullopt, std::nullopt},
+             // Names that do not carry the identity: the year not all digits, or no client number.
+             {"24 X1001.pdf",
+              "Axcess",
+              {},
+              {},
+              "the file name does not start with the organizer year, " + axcess_name},
+             {"Smith, John.pdf", "Axcess", {}, {}, "the file name does not start with the organizer year"},
+             {"-2024 X1001 Organizer.pdf",
+              "Axcess",
+              {},
+              {},
+              "the file name does not start with the organizer year"},
+             {"2024  X1001.pdf",
+              "Axcess",
+              {},
+              {},
+              "the file name has no client number after the organizer year, " + axcess_name},
+             {"2024.pdf", "Axcess", {}, {}, "the file name has no client number"},
+             {"\u00fc4_1001.pdf",
+              "Pro System",
+              {},
+              {},
+              "the file name does not start with the organizer year, " + pro_name},
+             {"Smith.pdf", "Pro System", {}, {}, "the file name does not start with the organizer year"},
+             {"24_.pdf",
+              "Pro System",
+              {},
+              {},
+              "the file name has no client number after the organizer year, " + pro_name}}) {
+        if (!c.problem.empty()) {
+            EXPECT_THAT([&] { reader(c.file, c.product); },
+                        ::testing::ThrowsMessage<OrganizerError>(::testing::StartsWith(c.problem)))
+                << c.file;
+            EXPECT_FALSE(cch_organizer::named_as(c.file, c.product)) << c.file;
+            continue;
+        }
         cch_organizer r = reader(c.file, c.product);
         EXPECT_EQ(r.year(), c.year) << c.file;
         EXPECT_EQ(r.client_number(), c.number) << c.file;
         EXPECT_FALSE(r.client_name());
     }
     EXPECT_EQ(reader("2024 X1001 Organizer.pdf").file_name_without_extension(), "2024 X1001 Organizer");
-    EXPECT_THAT([&] { reader("Smith.pdf", "Axcess"); },
-                ::testing::ThrowsMessage<std::invalid_argument>(HasSubstr("'Smith.pdf' has no space")));
-    EXPECT_THAT([&] { reader("Smith.pdf", "Pro System"); },
-                ::testing::ThrowsMessage<std::invalid_argument>(HasSubstr("'Smith.pdf' has no '_'")));
 }
 
 TEST_F(CchTest, LabelFromTheLabelBox) {

@@ -43,14 +43,19 @@ constexpr const char* mapping = R"({
 })";
 
 class DrakeTest : public testing::ReaderFixture {
-protected:
+  protected:
     void SetUp() override {
         ReaderFixture::SetUp();
         write_mapping("drake.json", mapping);
     }
 
-    DrakeOrganizer reader(const std::string& file, const builder::DocumentSpec& spec,
+    // The organizer `spec` describes; one with no form fields gets a field
+    // that no mapping field names, as a Drake organizer has fields.
+    DrakeOrganizer reader(const std::string& file, builder::DocumentSpec spec,
                           const std::vector<std::string>& ticked = {}) {
+        if (spec.fields.empty()) {
+            spec.fields.push_back(field("S_OTHER.PRINTED", "x"));
+        }
         write_pdf(file, spec);
         return DrakeOrganizer(&panel, file, dir.folder(), ticked);
     }
@@ -61,7 +66,6 @@ protected:
 
     testing::FakePanel panel;
 };
-
 
 TEST_F(DrakeTest, TheLaterLabelOfTheListWins) {
     DrakeOrganizer r = reader("a.pdf", pages({"x"}));
@@ -88,8 +92,9 @@ TEST_F(DrakeTest, TheLaterLabelOfTheListWins) {
 
 TEST_F(DrakeTest, FieldLookupPrefersTheSVariantAndNeedsExactlyOneCandidate) {
     builder::DocumentSpec spec = pages({"S_INC.LD"});
-    spec.fields = {field("S_INC.W2_1", "ABC Corp"), field("C_INC.W2_1", "Old Corp"), field("C_INC.W2_2", "XYZ LLC"),
-                   field("S_INC.DUP_A", "one"),     field("S_INC.DUP_B", "two"),     field("S_INC.BLANK", std::nullopt),
+    spec.fields = {field("S_INC.W2_1", "ABC Corp"), field("C_INC.W2_1", "Old Corp"),
+                   field("C_INC.W2_2", "XYZ LLC"),  field("S_INC.DUP_A", "one"),
+                   field("S_INC.DUP_B", "two"),     field("S_INC.BLANK", std::nullopt),
                    field("S_INC.NOTE", "a note")};
     DrakeOrganizer r = reader("a.pdf", spec);
     const auto& fields = r.form_mapping().fields_of("Wages");
@@ -97,9 +102,12 @@ TEST_F(DrakeTest, FieldLookupPrefersTheSVariantAndNeedsExactlyOneCandidate) {
         std::string key;
         std::string value;
     };
-    const std::vector<Expected> expected{{"S_INC.W2_1", "ABC Corp"}, {"C_INC.W2_2", "XYZ LLC"},
-                                         {"S_INC.DUP", ""},          {"S_INC.BLANK", ""},
+    const std::vector<Expected> expected{{"S_INC.W2_1", "ABC Corp"},
+                                         {"C_INC.W2_2", "XYZ LLC"},
+                                         {"S_INC.DUP", ""},
+                                         {"S_INC.BLANK", ""},
                                          {"C_INC.NOTE", ""}};
+    const testing::LogCapture log(spdlog::level::debug);
     ::testing::internal::CaptureStdout();
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const DrakeOrganizer::FieldValue v = r.check_if_form_field_has_value("Wages", fields[i]);
@@ -107,14 +115,17 @@ TEST_F(DrakeTest, FieldLookupPrefersTheSVariantAndNeedsExactlyOneCandidate) {
         EXPECT_EQ(v.form_value, expected[i].value);
         EXPECT_EQ(v.data_value, "");
     }
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-              "Multiple form fields found ['S_INC.DUP_A', 'S_INC.DUP_B']\n");
+    // A diagnostic for support, in the reader's log; standard output is the command line's.
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_THAT(log.text(), HasSubstr("resources.qvn_drake_organizer - debug - Multiple form fields found "
+                                      "['S_INC.DUP_A', 'S_INC.DUP_B']\n"));
 }
 
 TEST_F(DrakeTest, RequiredAndSelectedPagesAreWrittenOthersPassedOverSilently) {
     builder::DocumentSpec spec = pages({"C_TPINFO.LD", "S_INC.LD", "S_INC.LD", "S_INC2.LD", "no label"});
-    spec.fields = {field("C_TP.NAME", "Mary Ann Smith"), field("S_TP.SPNAME", ""), field("S_INC.W2_1", "ABC Corp"),
-                   field("S_INC.W2_2", "  "), field("S_INC2.INT_1", "First Bank")};
+    spec.fields = {field("C_TP.NAME", "Mary Ann Smith"), field("S_TP.SPNAME", ""),
+                   field("S_INC.W2_1", "ABC Corp"), field("S_INC.W2_2", "  "),
+                   field("S_INC2.INT_1", "First Bank")};
     DrakeOrganizer r = reader("Doe_1001.pdf", spec, {"Wages | S_INC.LD"});
     testing::LogCapture log;
     r.process_document_from_organizer();
@@ -147,7 +158,8 @@ TEST_F(DrakeTest, EntityNameComesFromTheLastMatchingFieldCaseSensitively) {
     ASSERT_EQ(r.dataframe_schedule_c.row_count(), 3u);
     EXPECT_EQ(r.dataframe_schedule_c.at(0, "Entity Description").text(), "");  // the later, empty field
     EXPECT_TRUE(r.dataframe_schedule_c.at(0, "Entity Number").is_absent());
-    EXPECT_TRUE(r.dataframe_schedule_e.at(0, "Description of Property").is_absent());  // "Property Description"
+    EXPECT_TRUE(
+        r.dataframe_schedule_e.at(0, "Description of Property").is_absent());  // "Property Description"
     r.remove_rows_with_empty_values();
     r.remove_duplicates();
     EXPECT_EQ(r.dataframe_schedule_c.row_count(), 1u);
@@ -171,8 +183,8 @@ TEST_F(DrakeTest, CompositionOrderLabelsAndLayouts) {
 
     const DataTable rows = r.create_export_dataframe(false, false);
     EXPECT_THAT(documents(rows), ElementsAre("K-1: ABC LP", "W-2: ABC Corp", "1099-INT: Bank : Trust",
-                                             "Rent & Royalties: 12 Main St", "Business: Joe's Diner", "Farm: Corn",
-                                             "Charity: XYZ Fund"));
+                                             "Rent & Royalties: 12 Main St", "Business: Joe's Diner",
+                                             "Farm: Corn", "Charity: XYZ Fund"));
     for (std::size_t i = 0; i < rows.row_count(); ++i) {
         EXPECT_EQ(rows.at(i, "Taxpayer First Name").text(), "Cher");
         EXPECT_EQ(rows.at(i, "Taxpayer Last Name").text(), "");
@@ -180,8 +192,9 @@ TEST_F(DrakeTest, CompositionOrderLabelsAndLayouts) {
         EXPECT_EQ(rows.at(i, "Spouse Last Name").text(), "");
         EXPECT_EQ(rows.at(i, "Spouse Email").text(), "s@example.com");
     }
-    EXPECT_THAT(documents(r.create_export_dataframe(false, true)),
-                ElementsAre("ABC LP", "ABC Corp", "Bank | Trust", "12 Main St", "Joe's Diner", "Corn", "XYZ Fund"));
+    EXPECT_THAT(
+        documents(r.create_export_dataframe(false, true)),
+        ElementsAre("ABC LP", "ABC Corp", "Bank | Trust", "12 Main St", "Joe's Diner", "Corn", "XYZ Fund"));
     const DataTable one = r.create_export_dataframe(true, false);
     ASSERT_EQ(one.row_count(), 1u);
     EXPECT_THAT(one.at(0, "Documents").text(), HasSubstr("K-1: ABC LP\nW-2: ABC Corp\n"));
@@ -204,12 +217,19 @@ TEST_F(DrakeTest, ClientNameFromTheSixthPieceOfTheFileName) {
 
 TEST_F(DrakeTest, MappingAndFileProblemsFailConstruction) {
     write_mapping("drake.json", R"({"Info": {"required": true}})");
-    EXPECT_THAT([&] { reader("a.pdf", pages({"x"})); },
-                ::testing::ThrowsMessage<MappingError>(HasSubstr("form 'Info', member 'form_label': is missing")));
+    EXPECT_THAT(
+        [&] { reader("a.pdf", pages({"x"})); },
+        ::testing::ThrowsMessage<MappingError>(HasSubstr("form 'Info', member 'form_label': is missing")));
     write_mapping("drake.json", mapping);
     testing::write_file(dir / "text.pdf", "hello");
     EXPECT_THAT([&] { DrakeOrganizer(&panel, "text.pdf", dir.folder(), {}); },
                 ::testing::ThrowsMessage<PdfError>(HasSubstr("text.pdf is not a PDF file")));
+    // A printed or flattened copy: its values are page text, its form fields gone.
+    write_pdf("printed.pdf", pages({"S_TPINFO.LD Taxpayer Name John Smith"}));
+    EXPECT_THAT(
+        [&] { DrakeOrganizer(&panel, "printed.pdf", dir.folder(), {}); },
+        ::testing::ThrowsMessage<OrganizerError>("the organizer has no form fields; it may be a printed or "
+                                                 "flattened copy, so read the original from Drake"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "support/fake_panel.h"
 #include "support/log_capture.h"
 #include "support/reader_fixture.h"
+#include "support/tax_year.h"
 
 namespace pellinor {
 namespace {
@@ -20,24 +21,28 @@ using ::testing::HasSubstr;
 // Fields one per line from top 100, "No." boxes at x 250, others at x 300.
 std::string form(const std::string& name, const std::string& id, const std::vector<std::string>& fields,
                  bool required = true) {
-    std::string json = "\"" + name + "\": {\"form_id\": \"" + id + "\", \"required\": " +
-                       (required ? "true" : "false, \"order\": 1") + ", \"fields\": [";
+    std::string json = "\"" + name + "\": {\"form_id\": \"" + id +
+                       "\", \"required\": " + (required ? "true" : "false, \"order\": 1") + ", \"fields\": [";
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const int top = 100 + 20 * static_cast<int>(i);
         const int x0 = fields[i] == "No." ? 250 : 300;
-        json += std::string(i ? "," : "") + "{\"field_name\": \"" + fields[i] + "\", \"Label\": {\"bbox_x0\": " +
-                std::to_string(x0) + ", \"bbox_top\": " + std::to_string(top) + ", \"bbox_x1\": " +
-                std::to_string(x0 == 250 ? 280 : 580) + ", \"bbox_bottom\": " + std::to_string(top + 12) + "}}";
+        json += std::string(i ? "," : "") + "{\"field_name\": \"" + fields[i] +
+                "\", \"Label\": {\"bbox_x0\": " + std::to_string(x0) +
+                ", \"bbox_top\": " + std::to_string(top) +
+                ", \"bbox_x1\": " + std::to_string(x0 == 250 ? 280 : 580) +
+                ", \"bbox_bottom\": " + std::to_string(top + 12) + "}}";
     }
     return json + "]}";
 }
 
 class LacerteTest : public testing::ReaderFixture {
-protected:
+  protected:
     void SetUp() override {
         ReaderFixture::SetUp();
         write_mapping("lacerte.json",
-                      std::string("{") + form("Info", "1", {"TP First name and initial", "TP Last name", "SP First name and initial"}) +
+                      std::string("{") +
+                          form("Info", "1",
+                               {"TP First name and initial", "TP Last name", "SP First name and initial"}) +
                           "," + form("Wages", "10, 13.1, 13.2", {"No.", "W-2", "1099-R"}) + "," +
                           form("Interest", "11, 12", {"No.", "1099-INT"}) + "," +
                           form("Misc", "14.1", {"Unemployment (1099-G)", "No."}) + "," +
@@ -67,7 +72,6 @@ protected:
     testing::FakePanel panel;
 };
 
-
 TEST_F(LacerteTest, ClientNumberYearAndFileNames) {
     lacerte_organizer r = reader();
     EXPECT_EQ(r.client_number(), "1001");
@@ -75,8 +79,13 @@ TEST_F(LacerteTest, ClientNumberYearAndFileNames) {
     EXPECT_FALSE(r.client_name());
     EXPECT_EQ(reader("Org-1001.pdf").client_number(), "1001");
     EXPECT_EQ(reader("Org-1001.final.pdf").client_number(), "1001.final");
-    EXPECT_THAT([&] { reader("Smith.pdf"); },
-                ::testing::ThrowsMessage<std::invalid_argument>(HasSubstr("'Smith.pdf' has no '-'")));
+    for (const char* unnamed : {"Smith.pdf", "Org--Smith.pdf"}) {
+        EXPECT_THAT(
+            [&] { reader(unnamed); },
+            ::testing::ThrowsMessage<OrganizerError>(::testing::StrEq(
+                "the file name has no client number after its first \"-\", as in \"Org-1001-Smith.pdf\"")))
+            << unnamed;
+    }
 }
 
 TEST_F(LacerteTest, FormIdFromTheNarrowThenTheWideLabelBox) {
@@ -86,8 +95,8 @@ TEST_F(LacerteTest, FormIdFromTheNarrowThenTheWideLabelBox) {
         double x1;
         std::string id;
     };
-    for (const Case& c : std::vector<Case>{{505, 530, "16"}, {500, 530, "16"}, {480, 609, "16"}, {479.9, 530, ""},
-                                           {505, 610.1, ""}}) {
+    for (const Case& c : std::vector<Case>{
+             {505, 530, "16"}, {500, 530, "16"}, {480, 609, "16"}, {479.9, 530, ""}, {505, 610.1, ""}}) {
         PageRecord page;
         page.lines.push_back({"16", c.x0, c.x1, 42, 51, 0, 1});
         const Classification found = r.search_page_for_form_type(page);
@@ -104,22 +113,24 @@ TEST_F(LacerteTest, FormIdFromTheNarrowThenTheWideLabelBox) {
 TEST_F(LacerteTest, FormNumbers) {
     lacerte_organizer r = reader();
     for (const auto& [id, number] : std::vector<std::pair<std::string, double>>{{"10, 13.1, 13.2", 10},
-                                                                               {"20.1,20.2", 20.1},
-                                                                               {"14.1", 14.1},
-                                                                               {"3, 6", 3},
-                                                                               {"25 p2", 25.2},
-                                                                               {"25 p3 cont", 25.31},
-                                                                               {"13.1 cont", 13.01},
-                                                                               {"1 p2", 1.2}}) {
+                                                                                {"20.1,20.2", 20.1},
+                                                                                {"14.1", 14.1},
+                                                                                {"3, 6", 3},
+                                                                                {"25 p2", 25.2},
+                                                                                {"25 p3 cont", 25.31},
+                                                                                {"13.1 cont", 13.01},
+                                                                                {"1 p2", 1.2}}) {
         EXPECT_DOUBLE_EQ(r.extract_first_number_from_form_id(id), number) << id;
     }
 }
 
 TEST_F(LacerteTest, ItemWritersKeepWhatTheirConditionsLet) {
     lacerte_organizer r = reader();
-    r.write_wages_pension_gambling_to_table("10, 13.1, 13.2", "Wages", page_with(r, "Wages", {"1", "ABC Corp", ""}));
+    r.write_wages_pension_gambling_to_table("10, 13.1, 13.2", "Wages",
+                                            page_with(r, "Wages", {"1", "ABC Corp", ""}));
     EXPECT_EQ(r.dataframe_wages_pension_gambling.row_count(), 1u);
-    EXPECT_EQ(r.dataframe_wages_pension_gambling.row(0), (DataTable::Row{"10, 13.1, 13.2", "W-2", "ABC Corp"}));
+    EXPECT_EQ(r.dataframe_wages_pension_gambling.row(0),
+              (DataTable::Row{"10, 13.1, 13.2", "W-2", "ABC Corp"}));
     r.write_interest_dividends_to_table("11, 12", "Interest", page_with(r, "Interest", {"1", ""}));
     EXPECT_EQ(r.dataframe_interest_dividends.row(0), (DataTable::Row{"11, 12", "No.", "1"}));
     r.write_misc_income_to_table("14.1", "Misc", page_with(r, "Misc", {"X", "2"}));
@@ -164,17 +175,21 @@ TEST_F(LacerteTest, DocumentsOrderedByFormNumberThenText) {
     r.dataframe_misc_income.append_row({"14.1", "[[YEAR]] refund", ""});
     r.dataframe_direct_deposits.append_row({"3, 6", "Direct deposit", ""});
 
-    const DataTable rows = r.create_export_dataframe(false, false);
-    EXPECT_THAT(documents(rows),
-                ElementsAre("Direct deposit", "W-2G: Lucky Casino", "W-2: ABC Corp", "1099-INT: BANK", "1099-INT: BANK",
-                            "2023 refund", "Business: Joe's Diner", "Rent & Royalties: 12 Main St", "Farm: CORN",
-                            "K-1: RIVER LP", "Medical: MAYO", "Taxes: COUNTY", "Mortgage: WELLS"));
+    const DataTable rows = r.create_export_dataframe(false, false, "2026");
+    EXPECT_THAT(
+        documents(rows),
+        ElementsAre("Direct deposit", "W-2G: Lucky Casino", "W-2: ABC Corp", "1099-INT: BANK",
+                    "1099-INT: BANK", "2026 refund", "Business: Joe's Diner", "Rent & Royalties: 12 Main St",
+                    "Farm: CORN", "K-1: RIVER LP", "Medical: MAYO", "Taxes: COUNTY", "Mortgage: WELLS"));
     EXPECT_EQ(rows.at(0, "Client Number").text(), "1001");
     EXPECT_EQ(rows.at(0, "Spouse First Name").text(), "");
     EXPECT_TRUE(rows.at(0, "Spouse Last Name").is_absent());
+    // Without a year given, this calendar year.
+    EXPECT_EQ(documents(r.create_export_dataframe(false, false))[5], default_tax_year() + " refund");
     EXPECT_THAT(documents(r.create_export_dataframe(false, true, "2025")),
                 ElementsAre("Direct deposit", "Lucky Casino", "ABC Corp", "BANK", "BANK", "2025 refund",
-                            "Business: Joe's Diner", "12 Main St", "Farm: CORN", "RIVER LP", "MAYO", "COUNTY", "WELLS"));
+                            "Business: Joe's Diner", "12 Main St", "Farm: CORN", "RIVER LP", "MAYO", "COUNTY",
+                            "WELLS"));
 }
 
 TEST_F(LacerteTest, ASpacedIdHasNoWriter) {

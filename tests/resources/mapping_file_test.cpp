@@ -14,7 +14,7 @@ using ::testing::HasSubstr;
 using testing::TempDir;
 
 class MappingFileTest : public ::testing::Test {
-protected:
+  protected:
     MappingFile load(const std::string& json, std::string_view label_member = "form_label") {
         testing::write_file(dir / "m.json", json);
         return MappingFile::load(dir / "m.json", label_member);
@@ -32,19 +32,22 @@ TEST_F(MappingFileTest, ChecklistOffersOptionalFormsByOrderKeepingFileOrderOnTie
     EXPECT_TRUE(m.required("1"));
     EXPECT_FALSE(m.required("2"));
 
-    const MappingFile lacerte = load(R"({"Wages": {"form_id": "10, 13.1, 13.2", "required": false, "order": 1}})", "form_id");
+    const MappingFile lacerte =
+        load(R"({"Wages": {"form_id": "10, 13.1, 13.2", "required": false, "order": 1}})", "form_id");
     EXPECT_THAT(extract_keys_mappings_list(lacerte), ElementsAre("Wages | 10, 13.1, 13.2"));
 }
 
 TEST_F(MappingFileTest, ChecklistErrors) {
-    EXPECT_THAT([&] { extract_keys_mappings_list(load(R"({"W-2 Form": {"form_label": "3A", "required": null}})")); },
-                ::testing::ThrowsMessage<MappingError>(
-                    "Required value for key 'W-2 Form' does not exist in the mapping. Please make sure it is added "
-                    "correctly to the json mappings files."));
+    EXPECT_THAT(
+        [&] { extract_keys_mappings_list(load(R"({"W-2 Form": {"form_label": "3A", "required": null}})")); },
+        ::testing::ThrowsMessage<MappingError>(
+            "Required value for key 'W-2 Form' does not exist in the mapping. Please make sure it is added "
+            "correctly to the json mappings files."));
     EXPECT_THAT([&] { extract_keys_mappings_list(load(R"({"W-2 Form": {"form_label": "3A"}})")); },
                 ::testing::ThrowsMessage<MappingError>(HasSubstr("'W-2 Form'")));
-    EXPECT_THAT([&] { extract_keys_mappings_list(load(R"({"K": {"form_label": "11", "required": false}})")); },
-                ::testing::ThrowsMessage<MappingError>(HasSubstr("form 'K', member 'order'")));
+    EXPECT_THAT(
+        [&] { extract_keys_mappings_list(load(R"({"K": {"form_label": "11", "required": false}})")); },
+        ::testing::ThrowsMessage<MappingError>(HasSubstr("form 'K', member 'order'")));
 }
 
 TEST_F(MappingFileTest, BrokenFilesNameTheFileTheFormAndTheMember) {
@@ -52,20 +55,26 @@ TEST_F(MappingFileTest, BrokenFilesNameTheFileTheFormAndTheMember) {
         std::string json;
         std::string message;
     };
-    for (const Case& c : std::vector<Case>{
-             {"{ not json", "m.json: not valid JSON"},
-             {"[1, 2]", "m.json: the file must hold one JSON object, not a list"},
-             {R"({"Info": "3"})", "form 'Info': the form must be an object, not text"},
-             {R"({"Info": {"fields": {"a": 1}}})", "form 'Info', member 'fields': must be a list, not an object"},
-             {R"({"Info": {"required": "yes"}})", "form 'Info', member 'required': must be true or false, not text"},
-             {R"({"Info": {"order": "1"}})", "form 'Info', member 'order': must be a number, not text"},
-             {R"({"Info": {"fields": [{"field_name": "TSJ", "Label": {"bbox_x0": "10", "bbox_top": 1, "bbox_x1": 2, "bbox_bottom": 3}}]}})",
-              "form 'Info', member 'Label.bbox_x0': must be a number, not text"},
-             {R"({"Info": {"fields": [{"field_name": "A", "bbox_x0": 1, "bbox_top": 1, "bbox_x1": 2}]}})",
-              "form 'Info', member 'bbox_bottom': is missing"},
-             {R"({"Info": {"fields": [7]}})", "form 'Info', member 'fields[0]': must be an object, not a number"},
-             {R"({"Info": {"fields": [{"field_name": 5}]}})", "member 'field_name': must be text, not a number"}}) {
-        EXPECT_THAT([&] { load(c.json); }, ::testing::ThrowsMessage<MappingError>(HasSubstr(c.message))) << c.json;
+    for (
+        const Case& c : std::vector<Case>{
+            {"{ not json", "m.json: not valid JSON"},
+            {"[1, 2]", "m.json: the file must hold one JSON object, not a list"},
+            {R"({"Info": "3"})", "form 'Info': the form must be an object, not text"},
+            {R"({"Info": {"fields": {"a": 1}}})",
+             "form 'Info', member 'fields': must be a list, not an object"},
+            {R"({"Info": {"required": "yes"}})",
+             "form 'Info', member 'required': must be true or false, not text"},
+            {R"({"Info": {"order": "1"}})", "form 'Info', member 'order': must be a number, not text"},
+            {R"({"Info": {"fields": [{"field_name": "TSJ", "Label": {"bbox_x0": "10", "bbox_top": 1, "bbox_x1": 2, "bbox_bottom": 3}}]}})",
+             "form 'Info', member 'Label.bbox_x0': must be a number, not text"},
+            {R"({"Info": {"fields": [{"field_name": "A", "bbox_x0": 1, "bbox_top": 1, "bbox_x1": 2}]}})",
+             "form 'Info', member 'bbox_bottom': is missing"},
+            {R"({"Info": {"fields": [7]}})",
+             "form 'Info', member 'fields[0]': must be an object, not a number"},
+            {R"({"Info": {"fields": [{"field_name": 5}]}})",
+             "member 'field_name': must be text, not a number"}}) {
+        EXPECT_THAT([&] { load(c.json); }, ::testing::ThrowsMessage<MappingError>(HasSubstr(c.message)))
+            << c.json;
     }
     EXPECT_THAT([&] { MappingFile::load(dir / "missing.json", "form_label"); },
                 ::testing::ThrowsMessage<MappingError>(HasSubstr("missing.json: the file does not exist")));
@@ -92,17 +101,17 @@ TEST_F(MappingFileTest, FieldsAndMembersAreReadOnDemand) {
     EXPECT_EQ(fields[1].section(), "101");
     EXPECT_EQ(*fields[1].group_id, 2);
     EXPECT_EQ(fields[1].bbox().x0, 5);
-    EXPECT_THAT([&] { fields[0].type(); },
-                ::testing::ThrowsMessage<MappingError>(HasSubstr("form 'Info', member 'field_type': is missing")));
-    EXPECT_THAT([&] { n.fields_of("Empty"); },
-                ::testing::ThrowsMessage<MappingError>(HasSubstr("form 'Empty', member 'fields': is missing")));
+    EXPECT_THAT([&] { fields[0].type(); }, ::testing::ThrowsMessage<MappingError>(
+                                               HasSubstr("form 'Info', member 'field_type': is missing")));
+    EXPECT_THAT([&] { n.fields_of("Empty"); }, ::testing::ThrowsMessage<MappingError>(
+                                                   HasSubstr("form 'Empty', member 'fields': is missing")));
     EXPECT_EQ(n.first_with_label("4")->name, "Empty");
 }
 
 TEST(SelectedLabels, SecondPieceOfEachEntry) {
     EXPECT_THAT(selected_labels({"Wages | 3A", "Interest | 5A | extra"}), ElementsAre("3A", "5A"));
     EXPECT_THAT([] { selected_labels({"Wages 3A"}); },
-                ::testing::ThrowsMessage<std::invalid_argument>(HasSubstr("'Wages 3A'")));
+                ::testing::ThrowsMessage<OrganizerError>(HasSubstr("'Wages 3A'")));
 }
 
 TEST(LabelRule, SuppressCutsAtTheFirstBarSpaceOtherwiseBarsBecomeColons) {

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "support/unwritable.h"
 #include "support/xlsx_parts.h"
@@ -185,11 +186,12 @@ TEST(DocumentList, ExtraSheetsAreCopiedAfterTheList) {
     }
     document_list list;
     list.add_row(rows({{"1", "a", "W-2: X"}}));
+    const testing::LogCapture log(spdlog::level::warn);
     ::testing::internal::CaptureStdout();
     ASSERT_FALSE(list.organizer_data_to_excel((dir / "out").string(), DataTable(), false, "xlsx",
                                               (dir / "extra.xlsx").string()));
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-              "Warning: Sheet 'Empty' is empty and will be skipped.\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(log.text(), "root - warning - Warning: Sheet 'Empty' is empty and will be skipped.\n");
 
     const auto sheets = read_xlsx_sheets(dir / "out.xlsx");
     std::vector<std::string> names;

@@ -20,7 +20,8 @@ using ::testing::HasSubstr;
 std::string mapping_json() {
     std::string summary;
     for (int g = 1; g <= 50; ++g) {
-        summary += std::string(g > 1 ? "," : "") + R"({"field_name": "Form Type", "field_type": "Form", "section_id": 110, "field_id": )" +
+        summary += std::string(g > 1 ? "," : "") +
+                   R"({"field_name": "Form Type", "field_type": "Form", "section_id": 110, "field_id": )" +
                    std::to_string(2 * g - 1) + R"(, "group_id": )" + std::to_string(g) + "}," +
                    R"({"field_name": "Description", "field_type": "Form", "section_id": 110, "field_id": )" +
                    std::to_string(2 * g) + R"(, "group_id": )" + std::to_string(g) + "}";
@@ -57,7 +58,7 @@ std::string mapping_json() {
 }
 
 class UltraTaxTest : public testing::ReaderFixture {
-protected:
+  protected:
     void SetUp() override {
         ReaderFixture::SetUp();
         write_mapping("ultratax.json", mapping_json());
@@ -84,7 +85,8 @@ protected:
     }
 
     ultratax_organizer reader(std::vector<builder::PageSpec> pages, std::vector<builder::FieldSpec> fields,
-                              const std::vector<std::string>& ticked = {}, const std::string& file = "Lee 2024.pdf") {
+                              const std::vector<std::string>& ticked = {},
+                              const std::string& file = "Lee 2024.pdf") {
         builder::DocumentSpec spec{std::move(pages), std::move(fields)};
         if (spec.pages.empty()) {
             spec.pages.push_back({});
@@ -95,7 +97,8 @@ protected:
 
     // The usual identity and names.
     static std::vector<builder::FieldSpec> identity(std::vector<builder::FieldSpec> more = {}) {
-        std::vector<builder::FieldSpec> f{dv("CSIEORG2024_00123_101_1_1", "Ann"), dv("CSIEORG2024_00123_101_1_2", "Lee")};
+        std::vector<builder::FieldSpec> f{dv("CSIEORG2024_00123_101_1_1", "Ann"),
+                                          dv("CSIEORG2024_00123_101_1_2", "Lee")};
         f.insert(f.end(), more.begin(), more.end());
         return f;
     }
@@ -103,22 +106,25 @@ protected:
     testing::FakePanel panel;
 };
 
-
 TEST_F(UltraTaxTest, IdentityFromTheFirstQualifyingFieldName) {
-    ultratax_organizer r = reader({}, {builder::FieldSpec{.name = "Print"}, dv("CSIEORG2024", "x"),
-                                       dv("CSIEORG2024_00123_101_1_5", ""), dv("CSIEORG2024_00123_101_1_1", "Ann"),
-                                       dv("CSIEORG2024_00123_101_1_2", "Lee")});
+    ultratax_organizer r = reader(
+        {}, {builder::FieldSpec{.name = "Print"}, dv("CSIEORG2024", "x"), dv("CSIEORG2024_00123_101_1_5", ""),
+             dv("CSIEORG2024_00123_101_1_1", "Ann"), dv("CSIEORG2024_00123_101_1_2", "Lee")});
     EXPECT_EQ(r.year(), "2024");
     EXPECT_EQ(r.client_number(), "00123");
     EXPECT_EQ(r.field_prefix(), "CSIEORG2024_00123");
     EXPECT_EQ(r.client_name(), "Lee , Ann");  // from two sections with label "1"
 
-    EXPECT_THAT([&] { reader({}, {dv("Name", "Ann")}, {}, "b.pdf"); },
-                ::testing::ThrowsMessage<std::runtime_error>("Client number and year not found in form fields data"));
-    EXPECT_THAT([&] { reader({}, {}, {}, "c.pdf"); },
-                ::testing::ThrowsMessage<std::runtime_error>("Client number and year not found in form fields data"));
+    // Fields, but none of UltraTax's scheme; no fields at all (a scanned or flattened copy).
+    EXPECT_THAT(
+        [&] { reader({}, {dv("Name", "Ann")}, {}, "b.pdf"); },
+        ::testing::ThrowsMessage<OrganizerError>("Client number and year not found in form fields data"));
+    EXPECT_THAT(
+        [&] { reader({}, {}, {}, "c.pdf"); },
+        ::testing::ThrowsMessage<OrganizerError>("the organizer has no form fields; it may be a printed or "
+                                                 "flattened copy, so read the original from UltraTax"));
     EXPECT_THAT([&] { reader({}, identity(), {"W2 12"}, "d.pdf"); },
-                ::testing::ThrowsMessage<std::invalid_argument>(HasSubstr("'W2 12'")));
+                ::testing::ThrowsMessage<OrganizerError>(HasSubstr("'W2 12'")));
 }
 
 TEST_F(UltraTaxTest, ClientNameOutcomes) {
@@ -130,7 +136,9 @@ TEST_F(UltraTaxTest, ClientNameOutcomes) {
     const std::vector<Case> cases{
         {{dv("CSIEORG2024_1_101_1_1", "Ann")}, "NoLastName , Ann", "Last Name not found."},
         {{dv("CSIEORG2024_1_101_1_2", "Lee")}, "Lee , NoFirstName", "First Name not found."},
-        {{dv("CSIEORG2024_1_101_1_7", "")}, "NoLastName, NoFirstName", "Both First Name and Last Name not found."}};
+        {{dv("CSIEORG2024_1_101_1_7", "")},
+         "NoLastName, NoFirstName",
+         "Both First Name and Last Name not found."}};
     int n = 0;
     for (const Case& c : cases) {
         testing::LogCapture log;
@@ -168,18 +176,20 @@ TEST_F(UltraTaxTest, LookupByPrefixFollowsTheTwoSetRule) {
 }
 
 TEST_F(UltraTaxTest, LabelsFromThePortraitThenTheLandscapeBoxAndInstanceCounts) {
-    ultratax_organizer r = reader(
-        {page("12"), page("12", true), page("", false, {{"12", 571, 17, 9}, {"99", 746, 17, 9}}),
-         page("", false, {{"17", 568, 17, 9}, {"b", 584, 17, 9}}), page("")},
-        identity({dv("CSIEORG2024_00123_120_1_5", "First Corp"), dv("CSIEORG2024_00123_120_2_5", "Second Corp"),
-                  dv("CSIEORG2024_00123_120_3_5", "Third Corp")}),
-        {"W2 | 12"});
+    ultratax_organizer r =
+        reader({page("12"), page("12", true), page("", false, {{"12", 571, 17, 9}, {"99", 746, 17, 9}}),
+                page("", false, {{"17", 568, 17, 9}, {"b", 584, 17, 9}}), page("")},
+               identity({dv("CSIEORG2024_00123_120_1_5", "First Corp"),
+                         dv("CSIEORG2024_00123_120_2_5", "Second Corp"),
+                         dv("CSIEORG2024_00123_120_3_5", "Third Corp")}),
+               {"W2 | 12"});
     testing::LogCapture log;
     r.process_document_from_organizer();
     EXPECT_EQ(r.count_of("12"), 3);
     EXPECT_EQ(r.count_of("17b"), 0);  // "17 b" is not counted
     EXPECT_THAT(r.dataframe_w2.column_values("Employer Name"),
-                ElementsAre(Cell("First Corp"), Cell(""), Cell("Second Corp"), Cell(""), Cell("Third Corp"), Cell("")));
+                ElementsAre(Cell("First Corp"), Cell(""), Cell("Second Corp"), Cell(""), Cell("Third Corp"),
+                            Cell("")));
     EXPECT_THAT(log.text(), HasSubstr("No form type found on page."));
     MappingField info;
     info.section_id = "101";
@@ -208,8 +218,9 @@ TEST_F(UltraTaxTest, BrokerageAccountRule) {
                                            {"Big Brokerage", "12", "Big Brokerage - 12"},
                                            {"Big Brokerage", "", "Big Brokerage - "},
                                            {"", "1234", std::nullopt}}) {
-        ultratax_organizer r = reader({page("17b")}, identity({dv("CSIEORG2024_00123_171_1_1", *c.broker),
-                                                               dv("CSIEORG2024_00123_171_1_2", c.account)}),
+        ultratax_organizer r = reader({page("17b")},
+                                      identity({dv("CSIEORG2024_00123_171_1_1", *c.broker),
+                                                dv("CSIEORG2024_00123_171_1_2", c.account)}),
                                       {}, std::to_string(k++) + ".pdf");
         r.process_document_from_organizer();
         if (c.name) {
@@ -223,20 +234,18 @@ TEST_F(UltraTaxTest, BrokerageAccountRule) {
 }
 
 TEST_F(UltraTaxTest, GroupedAndEntityWriters) {
-    std::vector<builder::FieldSpec> fields = identity({dv("CSIEORG2024_00123_380_1_12", "12-3456789"),
-                                                       dv("CSIEORG2024_00123_380_1_13", "Lakeview LP"),
-                                                       dv("CSIEORG2024_00123_110_1_1", "1099-R"),
-                                                       dv("CSIEORG2024_00123_110_1_2", "State Pension Fund"),
-                                                       dv("CSIEORG2024_00123_280_1_2", "Consulting"),
-                                                       dv("CSIEORG2024_00123_280_1_3", "5,000"),
-                                                       dv("CSIEORG2024_00123_280_2_2", "Consulting"),
-                                                       dv("CSIEORG2024_00123_280_3_2", "Consulting"),
-                                                       dv("CSIEORG2024_00123_290_1_2", "Rental")});
-    ultratax_organizer r = reader({page("38", true, {{"7", 441, 41, 9}}), page("10"),
-                                   page("28", false, {{"1", 441, 41, 9}, {"5,100", 441, 61, 9}}),
-                                   page("28", false, {{"1", 441, 41, 9}}), page("28", false, {{"2", 441, 41, 9}}),
-                                   page("29", false, {{"9", 441, 41, 9}})},
-                                  fields);
+    std::vector<builder::FieldSpec> fields = identity(
+        {dv("CSIEORG2024_00123_380_1_12", "12-3456789"), dv("CSIEORG2024_00123_380_1_13", "Lakeview LP"),
+         dv("CSIEORG2024_00123_110_1_1", "1099-R"), dv("CSIEORG2024_00123_110_1_2", "State Pension Fund"),
+         dv("CSIEORG2024_00123_280_1_2", "Consulting"), dv("CSIEORG2024_00123_280_1_3", "5,000"),
+         dv("CSIEORG2024_00123_280_2_2", "Consulting"), dv("CSIEORG2024_00123_280_3_2", "Consulting"),
+         dv("CSIEORG2024_00123_290_1_2", "Rental")});
+    ultratax_organizer r =
+        reader({page("38", true, {{"7", 441, 41, 9}}), page("10"),
+                page("28", false, {{"1", 441, 41, 9}, {"5,100", 441, 61, 9}}),
+                page("28", false, {{"1", 441, 41, 9}}), page("28", false, {{"2", 441, 41, 9}}),
+                page("29", false, {{"9", 441, 41, 9}})},
+               fields);
     r.process_document_from_organizer();
     ASSERT_EQ(r.dataframe_k1.row_count(), 3u);
     EXPECT_EQ(r.dataframe_k1.row(0), (DataTable::Row{"7", "12-3456789", "Lakeview LP"}));
@@ -245,7 +254,8 @@ TEST_F(UltraTaxTest, GroupedAndEntityWriters) {
     EXPECT_EQ(r.dataframe_income_summary.row(0), (DataTable::Row{"1099-R", "State Pension Fund"}));
     // One item row per business page: the item field with its form and box values.
     ASSERT_EQ(r.dataframe_schedule_c.row_count(), 3u);
-    EXPECT_EQ(r.dataframe_schedule_c.row(0), (DataTable::Row{"1", "Consulting", "Receipts", "5,000", "5,100"}));
+    EXPECT_EQ(r.dataframe_schedule_c.row(0),
+              (DataTable::Row{"1", "Consulting", "Receipts", "5,000", "5,100"}));
     // The rent writer, which no label reaches, stops its scan once both values were set.
     const PageRecord blank;
     r.write_rent_data_to_table("28", blank);
@@ -254,17 +264,18 @@ TEST_F(UltraTaxTest, GroupedAndEntityWriters) {
     r.removed_sch_columns();
     r.remove_duplicates();
     EXPECT_EQ(r.dataframe_schedule_c.row_count(), 2u);  // numbers 1 and 2
-    EXPECT_EQ(r.dataframe_schedule_c.columns(), (std::vector<std::string>{"Entity Number", "Entity Description"}));
+    EXPECT_EQ(r.dataframe_schedule_c.columns(),
+              (std::vector<std::string>{"Entity Number", "Entity Description"}));
     EXPECT_EQ(r.count_of("29"), 1);  // counted, no writer, no rows
-
 }
 
 TEST_F(UltraTaxTest, CompositionOrderLabelsAndTheFallbackRow) {
     ultratax_organizer r = reader({}, identity());
     DataTable rows = r.create_export_dataframe(false, false);
     ASSERT_EQ(rows.row_count(), 1u);
-    EXPECT_EQ(rows.row(0), (DataTable::Row{"00123", "Lee 2024", "Could not extract data. Check Organizer Format", "",
-                                           "", "", "", "", ""}));
+    EXPECT_EQ(rows.row(0),
+              (DataTable::Row{"00123", "Lee 2024", "Could not extract data. Check Organizer Format", "", "",
+                              "", "", "", ""}));
     EXPECT_EQ(r.create_export_dataframe(true, false).row_count(), 1u);
 
     r.dataframe_form_info.append_row({"Taxpayer First Name", "Ann"});
@@ -281,9 +292,10 @@ TEST_F(UltraTaxTest, CompositionOrderLabelsAndTheFallbackRow) {
     r.dataframe_income_summary.append_row({"", "Pension"});
     r.dataframe_income_summary.append_row({"W-2", Cell()});
     rows = r.create_export_dataframe(false, false);
-    EXPECT_THAT(documents(rows), ElementsAre(": Pension", "1099-DIV: Fund", "W-2: A: B", "W-2:  ", "1099INT: Bank",
-                                             "Business: Consulting", "1098-T: Iowa State", "Deductions: Mayo Clinic",
-                                             "Dependent Care: Kids Center", "K-1: Lakeview LP"));
+    EXPECT_THAT(documents(rows),
+                ElementsAre(": Pension", "1099-DIV: Fund", "W-2: A: B", "W-2:  ", "1099INT: Bank",
+                            "Business: Consulting", "1098-T: Iowa State", "Deductions: Mayo Clinic",
+                            "Dependent Care: Kids Center", "K-1: Lakeview LP"));
     EXPECT_EQ(rows.at(0, "Taxpayer First Name").text(), "Ann");
     EXPECT_TRUE(rows.at(0, "Taxpayer Email").is_absent());
     EXPECT_THAT(documents(r.create_export_dataframe(false, true)),

@@ -7,20 +7,12 @@
 
 #include "support/logging.h"
 #include "support/temp_dir.h"
+#include "support/version.h"
 
 namespace pellinor {
 namespace {
 
 using ::testing::HasSubstr;
-
-// Runs `body` with `dir` as the working directory.
-template <typename Body>
-void in_folder(const std::filesystem::path& dir, Body body) {
-    const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
-    body();
-    std::filesystem::current_path(previous);
-}
 
 int count(const std::string& text, const std::string& part) {
     int n = 0;
@@ -33,23 +25,24 @@ int count(const std::string& text, const std::string& part) {
 TEST(SupportLog, TickedUntickedTickedAgain) {
     testing::TempDir dir;
     set_root_level(spdlog::level::info);
-    SupportLog log("2025.0.0", "2025", "1735689600");
-    in_folder(dir.path(), [&] {
-        log.start();
-        root_logger().info("first run");
-        log.stop();
-        root_logger().info("nobody hears this");
-        log.start();
-        log.stop();
-    });
+    SupportLog log("1735689600");
+    log.start(dir.path(), "2026");
+    root_logger().info("first run");
+    log.stop();
+    root_logger().info("nobody hears this");
+    set_root_level(spdlog::level::debug);
+    log.start(dir.path(), "2026");
+    log.stop();
     // A text file, with Windows line ends on Windows.
     const std::string text = testing::without_carriage_returns(testing::read_file(dir / "organizer.log"));
-    EXPECT_EQ(count(text, " - root - INFO - Logging Started Pellinor v.2025.0.0\n"), 2);
+    EXPECT_EQ(count(text, " - root - INFO - Logging Started Pellinor v." + std::string(version()) + "\n"), 2);
     EXPECT_EQ(count(text, " - root - INFO - Timestamp: 1735689600\n"), 2);
-    EXPECT_EQ(count(text, "Year: 2025"), 0);  // a debug line, below the root's level
+    // A debug line: once, from the start at debug level. The version is the build's.
+    EXPECT_EQ(count(text, " - root - DEBUG - Year: 2026\n"), 1);
     EXPECT_THAT(text, HasSubstr(" - root - INFO - first run\n"));
     EXPECT_THAT(text, ::testing::Not(HasSubstr("nobody")));
-    EXPECT_TRUE(std::regex_search(text, std::regex("^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2},[0-9]{3} - root")))
+    EXPECT_TRUE(std::regex_search(
+        text, std::regex("^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2},[0-9]{3} - root")))
         << text;
     set_root_level(spdlog::level::warn);
 }
@@ -57,11 +50,9 @@ TEST(SupportLog, TickedUntickedTickedAgain) {
 TEST(SupportLog, WarningLevelKeepsTheStartLinesOut) {
     testing::TempDir dir;
     set_root_level(spdlog::level::warn);
-    SupportLog log("2025.0.0", "2025", "1");
-    in_folder(dir.path(), [&] {
-        log.start();
-        log.stop();
-    });
+    SupportLog log("1");
+    log.start(dir.path(), "2026");
+    log.stop();
     EXPECT_TRUE(std::filesystem::exists(dir / "organizer.log"));
     EXPECT_EQ(testing::read_file(dir / "organizer.log"), "");
 }
@@ -69,10 +60,8 @@ TEST(SupportLog, WarningLevelKeepsTheStartLinesOut) {
 TEST(SupportLog, AFileThatCannotBeOpenedAddsNothing) {
     testing::TempDir dir;
     std::filesystem::create_directory(dir / "organizer.log");
-    SupportLog log("2025.0.0", "2025", "1");
-    in_folder(dir.path(), [&] {
-        EXPECT_THROW(log.start(), std::system_error);
-    });
+    SupportLog log("1");
+    EXPECT_THROW(log.start(dir.path(), "2026"), std::system_error);
 }
 
 TEST(LevelNames, MatchedWithoutRegardToCase) {

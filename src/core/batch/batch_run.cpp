@@ -2,13 +2,15 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <mutex>
-#include <thread>
 #include <ctime>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
+#include "batch/package_recognition.h"
 #include "support/logging.h"
 #include "support/paths.h"
+#include "support/platform.h"
 #include "support/text.h"
 #include "workbook/replacing_file.h"
 #include "workbook/xlsx_reader.h"
@@ -17,7 +19,8 @@ namespace pellinor {
 
 std::string closing_message() {
     return std::string("\nThank you for using the Quorvane Pellinor.\n") +
-           "If you need more customized automation, please contact us at " + BatchRun::contact_address + ".\n";
+           "If you need more customized automation, please contact us at " + BatchRun::contact_address +
+           ".\n";
 }
 
 std::string export_prefix(const std::string& name_override) {
@@ -43,11 +46,17 @@ BatchRun::BatchRun(const RunSettings& settings, RunPanel& panel, ReaderFactory f
 std::vector<std::string> BatchRun::list_pdf_files(const std::string& folder) {
     std::vector<std::string> names;
     std::error_code ec;
-    for (std::filesystem::directory_iterator it(path_of(folder), ec), end; !ec && it != end; it.increment(ec)) {
+    std::filesystem::directory_iterator it(path_of(folder), ec);
+    for (const std::filesystem::directory_iterator end; !ec && it != end; it.increment(ec)) {
         const std::string name = native_text(it->path().filename());
-        if (text::ascii_lower(name).ends_with(".pdf") && it->is_regular_file(ec)) {
+        std::error_code
+            type_unknown;  // a name that vanished or cannot be looked at: not an organizer to read
+        if (text::ascii_lower(name).ends_with(".pdf") && it->is_regular_file(type_unknown)) {
             names.push_back(name);
         }
+    }
+    if (ec) {
+        throw UserError("Cannot read the folder " + shown_text(folder) + ": " + error_text(ec.value()));
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -59,21 +68,17 @@ std::vector<std::string> BatchRun::get_checkbox_filter_pages() const {
     return ticked;
 }
 
-bool BatchRun::single_row() const { return settings_.read().output_format == layout_one_line_per_organizer; }
+bool BatchRun::single_row() const {
+    return settings_.read().output_format == layout_one_line_per_organizer;
+}
 
-bool BatchRun::suppress_label() const { return settings_.read().suppress_doc_label; }
+bool BatchRun::suppress_label() const {
+    return settings_.read().suppress_doc_label;
+}
 
 bool BatchRun::skipped_by_year(const std::optional<std::string>& year) const {
     // Years are texts and compare as texts: "2026" > "2025", "202" < "2025".
     return year && *year > settings_.read().year_version;
-}
-
-BatchRun::FileRead BatchRun::skipped(const OrganizerReader& reader) {
-    return {std::nullopt, reader.year().value_or(""), reader.reading_summary()};
-}
-
-BatchRun::FileRead BatchRun::read(const OrganizerReader& reader, DataTable rows) {
-    return {std::move(rows), std::nullopt, reader.reading_summary()};
 }
 
 std::string BatchRun::stamp() {
@@ -100,106 +105,163 @@ std::unique_ptr<OrganizerReader> BatchRun::build(Package package, const std::str
 
 void BatchRun::handler_preparing_data() {
     panel_.set_run_buttons_enabled(false);
-    const RunSettingsValues start = settings_.read();
-    const std::vector<std::string> pdf_files = list_pdf_files(start.organizer_location);
-    root_logger().info("Processing Organizers for {}", start.package);
-    switch (package_from_name(start.package).value_or(Package::gosystem)) {
-        case Package::ultratax:
-            process_ultratax_organizers(pdf_files);
-            break;
-        case Package::lacerte:
-            process_lacerte_organizers(pdf_files);
-            break;
-        case Package::drake:
-            process_drake_organizers(pdf_files);
-            break;
-        case Package::cch_axcess:
-            process_cch_organizers(pdf_files, "Axcess");
-            break;
-        case Package::cch_prosystem:
-            process_cch_organizers(pdf_files, "Pro System");
-            break;
-        case Package::gosystem:
-            break;
+    try {
+        run_package_loop();
+    } catch (const UserError& e) {
+        end_early(e.what());
+    } catch (const std::exception& e) {
+        root_logger().error("Internal error in the run: {}", e.what());
+        end_early("The run stopped on an internal error: " + std::string(e.what()));
     }
     panel_.set_run_buttons_enabled(true);
 }
 
+void BatchRun::run_package_loop() {
+    const RunSettingsValues start = settings_.read();
+    pdf_files_ = list_pdf_files(start.organizer_location);
+    root_logger().info("Processing Organizers for {}", start.package);
+    package_ = package_from_name(start.package).value_or(Package::gosystem);
+    switch (package_) {
+        case Package::ultratax:
+            process_ultratax_organizers(pdf_files_);
+            break;
+        case Package::lacerte:
+            process_lacerte_organizers(pdf_files_);
+            break;
+        case Package::drake:
+            process_drake_organizers(pdf_files_);
+            break;
+        case Package::cch_axcess:
+            process_cch_organizers(pdf_files_, "Axcess");
+            break;
+        case Package::cch_prosystem:
+            process_cch_organizers(pdf_files_, "Pro System");
+            break;
+        case Package::gosystem:
+            throw UserError(gosystem_message);
+    }
+}
+
+void BatchRun::end_early(const std::string& message) {
+    outcome_.ended_early = true;
+    outcome_.message = message;
+    outcome_.emphasis = Emphasis::error;
+    root_logger().error("{}", message);
+    panel_.update_current_message(message, Emphasis::error);
+}
+
+BatchRun::Step BatchRun::build_step(Package package, const std::string& product) {
+    return {"construction", [this, package, product](FileWork& w) {
+                w.reader = build(package, w.pdf_file, product, *w.status);
+                return true;
+            }};
+}
+
+BatchRun::Step BatchRun::call(const char* name, void (*operation)(OrganizerReader&), bool debug_only) {
+    return {name, [operation, debug_only](FileWork& w) {
+                if (!debug_only || debug_enabled()) {
+                    operation(*w.reader);
+                }
+                return true;
+            }};
+}
+
+BatchRun::Step BatchRun::year_gate() {
+    return {"the year gate", [this](FileWork& w) {
+                const std::optional<std::string>& year = w.reader->year();
+                if (year && !skipped_by_year(year)) {
+                    return true;
+                }
+                w.read.skipped = "organizer year " + year.value_or("") + " is after the tax year " +
+                                 settings_.read().year_version;
+                w.read.summary = w.reader->reading_summary();
+                return false;
+            }};
+}
+
+BatchRun::Step BatchRun::compose_step() {
+    return {"create_export_dataframe", [this](FileWork& w) {
+                w.read.rows = w.reader->create_export_dataframe(single_row(), suppress_label(),
+                                                                settings_.read().year_version);
+                w.read.summary = w.reader->reading_summary();
+                return true;
+            }};
+}
+
 void BatchRun::process_drake_organizers(const std::vector<std::string>& pdf_files) {
     list_.change_column_name("Client Number", "Client Counter");
-    run_loop(pdf_files, [&](const std::string& pdf_file, int count, StatusLine& status) -> FileRead {
-        root_logger().info("Creating Drake Organizer Instance for {}", shown_text(pdf_file));
-        auto reader = build(Package::drake, pdf_file, "", status);
-        root_logger().info("Processing Document from Drake Organizer: {}", shown_text(pdf_file));
-        reader->process_document_from_organizer();
-        if (debug_enabled()) {
-            reader->print_all_data_in_self();
-        }
-        reader->remove_rows_with_empty_values();
-        reader->remove_duplicates();
-        DataTable rows = reader->create_export_dataframe(single_row(), suppress_label());
-        for (std::size_t r = 0; r < rows.row_count(); ++r) {
-            rows.set(r, "Client Counter", Cell::number(count));
-        }
-        FileRead result = read(*reader, std::move(rows));
-        result.summary.client_number = std::to_string(count);  // the list's client counter
-        return result;
-    }, true);
+    const Step log_creating{"construction", [](FileWork& w) {
+                                root_logger().info("Creating Drake Organizer Instance for {}",
+                                                   shown_text(w.pdf_file));
+                                return true;
+                            }};
+    const Step process{"process_document_from_organizer", [](FileWork& w) {
+                           root_logger().info("Processing Document from Drake Organizer: {}",
+                                              shown_text(w.pdf_file));
+                           w.reader->process_document_from_organizer();
+                           return true;
+                       }};
+    // The list's first column counts the files of the run.
+    const Step counter{"create_export_dataframe", [](FileWork& w) {
+                           for (std::size_t r = 0; r < w.read.rows->row_count(); ++r) {
+                               w.read.rows->set(r, "Client Counter", Cell::number(w.count));
+                           }
+                           w.read.summary.client_number = std::to_string(w.count);
+                           return true;
+                       }};
+    run_loop(
+        pdf_files,
+        {log_creating, build_step(Package::drake, ""), process,
+         call(
+             "print_all_data_in_self", [](OrganizerReader& r) { r.print_all_data_in_self(); }, true),
+         call("remove_rows_with_empty_values", [](OrganizerReader& r) { r.remove_rows_with_empty_values(); }),
+         call("remove_duplicates", [](OrganizerReader& r) { r.remove_duplicates(); }), compose_step(),
+         counter},
+        true);
 }
 
 void BatchRun::process_cch_organizers(const std::vector<std::string>& pdf_files, const std::string& product) {
-    const Package package = product == "Axcess" ? Package::cch_axcess : Package::cch_prosystem;
-    run_loop(pdf_files, [&](const std::string& pdf_file, int, StatusLine& status) -> FileRead {
-        auto reader = build(package, pdf_file, product, status);
-        reader->process_document_from_organizer();
-        // The gate comes after the pages: a newer organizer is read in full, then left out.
-        if (skipped_by_year(reader->year())) {
-            return skipped(*reader);
-        }
-        reader->remove_rows_with_empty_values();
-        reader->remove_schedule_columns();
-        reader->remove_duplicates();
-        DataTable rows = reader->create_export_dataframe(single_row(), suppress_label());
-        if (debug_enabled()) {
-            reader->print_all_data_in_self();
-        }
-        return read(*reader, std::move(rows));
-    }, true);
+    // The gate comes after the pages: a newer organizer is read in full, then left out.
+    run_loop(
+        pdf_files,
+        {build_step(product == "Axcess" ? Package::cch_axcess : Package::cch_prosystem, product),
+         call("process_document_from_organizer",
+              [](OrganizerReader& r) { r.process_document_from_organizer(); }),
+         year_gate(),
+         call("remove_rows_with_empty_values", [](OrganizerReader& r) { r.remove_rows_with_empty_values(); }),
+         call("remove_schedule_columns", [](OrganizerReader& r) { r.remove_schedule_columns(); }),
+         call("remove_duplicates", [](OrganizerReader& r) { r.remove_duplicates(); }), compose_step(),
+         call(
+             "print_all_data_in_self", [](OrganizerReader& r) { r.print_all_data_in_self(); }, true)},
+        true);
 }
 
 void BatchRun::process_lacerte_organizers(const std::vector<std::string>& pdf_files) {
-    run_loop(pdf_files, [&](const std::string& pdf_file, int, StatusLine& status) -> FileRead {
-        auto reader = build(Package::lacerte, pdf_file, "", status);
-        if (!reader->year() || skipped_by_year(reader->year())) {
-            return skipped(*reader);
-        }
-        reader->process_document_from_organizer();
-        reader->remove_duplicates();
-        reader->remove_rows_with_empty_values({"Prior Year"});
-        reader->remove_schedule_columns();
-        DataTable rows = reader->create_export_dataframe(single_row(), suppress_label(), settings_.read().year_version);
-        reader->print_all_data_in_self();
-        return read(*reader, std::move(rows));
-    }, true);
+    run_loop(pdf_files,
+             {build_step(Package::lacerte, ""), year_gate(),
+              call("process_document_from_organizer",
+                   [](OrganizerReader& r) { r.process_document_from_organizer(); }),
+              call("remove_duplicates", [](OrganizerReader& r) { r.remove_duplicates(); }),
+              call("remove_rows_with_empty_values",
+                   [](OrganizerReader& r) { r.remove_rows_with_empty_values({"Prior Year"}); }),
+              call("remove_schedule_columns", [](OrganizerReader& r) { r.remove_schedule_columns(); }),
+              compose_step(),
+              call("print_all_data_in_self", [](OrganizerReader& r) { r.print_all_data_in_self(); })},
+             true);
 }
 
 void BatchRun::process_ultratax_organizers(const std::vector<std::string>& pdf_files) {
-    run_loop(pdf_files, [&](const std::string& pdf_file, int, StatusLine& status) -> FileRead {
-        auto reader = build(Package::ultratax, pdf_file, "", status);
-        if (skipped_by_year(reader->year())) {
-            return skipped(*reader);
-        }
-        reader->process_document_from_organizer();
-        if (debug_enabled()) {
-            reader->print_all_data_in_self();
-        }
-        reader->removed_sch_columns();
-        reader->remove_duplicates();
-        reader->print_all_data_in_self();
-        FileRead result = read(*reader, reader->create_export_dataframe(single_row(), suppress_label()));
-        reader->close_files();
-        return result;
-    }, false);
+    run_loop(pdf_files,
+             {build_step(Package::ultratax, ""), year_gate(),
+              call("process_document_from_organizer",
+                   [](OrganizerReader& r) { r.process_document_from_organizer(); }),
+              call(
+                  "print_all_data_in_self", [](OrganizerReader& r) { r.print_all_data_in_self(); }, true),
+              call("removed_sch_columns", [](OrganizerReader& r) { r.removed_sch_columns(); }),
+              call("remove_duplicates", [](OrganizerReader& r) { r.remove_duplicates(); }),
+              call("print_all_data_in_self", [](OrganizerReader& r) { r.print_all_data_in_self(); }),
+              compose_step(), call("close_files", [](OrganizerReader& r) { r.close_files(); })},
+             false);
 }
 
 namespace {
@@ -224,8 +286,8 @@ int document_lines(const DataTable& rows) {
 // its file is the one being shown, so the status line goes file by file in
 // folder order however many files are read at once.
 class FileStatus final : public StatusLine {
-public:
-    FileStatus(RunPanel& panel, std::mutex& mutex, const int& shown, int index)
+  public:
+    FileStatus(RunPanel& panel, std::mutex& mutex, const std::size_t& shown, std::size_t index)
         : panel_(panel), mutex_(mutex), shown_(shown), index_(index) {}
 
     void set_text(const std::string& text) override {
@@ -235,92 +297,68 @@ public:
         }
     }
 
-private:
+  private:
     RunPanel& panel_;
     std::mutex& mutex_;
-    const int& shown_;
-    int index_;
+    const std::size_t& shown_;
+    std::size_t index_;
 };
 
 }  // namespace
 
-void BatchRun::run_loop(const std::vector<std::string>& pdf_files, const FileStep& step, bool closing_after_no_data) {
-    const int total = static_cast<int>(pdf_files.size());
+BatchRun::FileResult BatchRun::read_file(const std::string& pdf_file, int count, StatusLine& status,
+                                         const std::vector<Step>& steps) {
+    FileResult result;
+    FileWork work{pdf_file, count, &status};
+    const char* place = "";
+    try {
+        const HoldLogRecords hold(result.log);
+        for (const Step& step : steps) {
+            place = step.name;
+            if (!step.run(work)) {
+                break;
+            }
+        }
+        result.read = std::move(work.read);
+    } catch (const UserError& e) {
+        result.failure = e.what();
+    } catch (const std::exception& e) {
+        result.internal = std::string(e.what()) + " (in " + place + ")";
+    } catch (...) {
+        result.internal = std::string("an unknown failure (in ") + place + ")";
+    }
+    return result;
+}
+
+void BatchRun::run_loop(const std::vector<std::string>& pdf_files, const std::vector<Step>& steps,
+                        bool closing_after_no_data) {
+    const std::size_t total = pdf_files.size();
     std::vector<std::string> names;  // as shown
     for (const std::string& file : pdf_files) {
         names.push_back(shown_text(file));
     }
-    std::vector<FileResult> results(pdf_files.size());
-    std::vector<bool> done(pdf_files.size(), false);
-    std::mutex mutex;
-    std::condition_variable finished;
-    int next = 0;
-    std::mutex status_mutex;
-    int shown = -1;  // the file the status line follows; under status_mutex
     // Workers read files ahead; what a person reads, the status line and
-    // each file's log records, follows the collector in folder order.
-    auto work = [&] {
-        while (true) {
-            int index = 0;
-            {
-                std::unique_lock lock(mutex);
-                if (stop_requested_ || next >= total) {
-                    lock.unlock();
-                    finished.notify_all();  // a stopped run: the collector need not wait
-                    return;
-                }
-                index = next++;
-            }
-            FileResult result;
-            FileStatus status(panel_, status_mutex, shown, index);
-            try {
-                const HoldLogRecords hold(result.log);
-                result.read = step(pdf_files[index], index + 1, status);
-            } catch (const std::exception& e) {
-                result.failure = e.what();
-            } catch (...) {
-                result.failure = "an unknown failure";
-            }
-            {
-                std::lock_guard lock(mutex);
-                results[static_cast<std::size_t>(index)] = std::move(result);
-                done[static_cast<std::size_t>(index)] = true;
-            }
-            finished.notify_all();
-        }
-    };
-    // The rows join the list in file order as soon as they are there, so a
-    // finished file holds no memory beyond its rows in the list.
-    auto collect = [&](std::size_t i) {
-        {
+    // each file's log records, follows the files in folder order.
+    std::mutex status_mutex;
+    std::size_t shown = total;                        // the file the status line follows; under status_mutex
+    const int threads = debug_enabled() ? 1 : jobs_;  // page dumps stay in order at debug level
+    const bool all_taken = pool_.run(
+        threads, total,
+        [&](std::size_t i) {
+            FileStatus status(panel_, status_mutex, shown, i);
+            return read_file(pdf_files[i], static_cast<int>(i) + 1, status, steps);
+        },
+        [&](std::size_t i) {
             std::lock_guard lock(status_mutex);
-            shown = static_cast<int>(i);
-            panel_.update_current_message("Processing " + std::to_string(i + 1) + " of " + std::to_string(total) +
-                                          ": " + names[i]);
-            panel_.set_progress(static_cast<int>(i) + 1, total);
-        }
-        FileResult result;
-        {
-            std::unique_lock lock(mutex);
-            finished.wait(lock, [&] { return done[i] || (stop_requested_ && next <= static_cast<int>(i)); });
-            if (!done[i]) {
-                return false;
-            }
-            result = std::move(results[i]);
-        }
-        take_result(names[i], std::move(result));
-        return true;
-    };
-    const int workers = debug_enabled() ? 1 : std::min(jobs_, std::max(total, 1));
-    {
-        std::vector<std::jthread> pool;
-        for (int w = 0; w < workers; ++w) {
-            pool.emplace_back(work);
-        }
-        for (std::size_t i = 0; i < results.size() && !stop_requested_ && collect(i); ++i) {
-        }
-    }
-    if (stop_requested_) {
+            shown = i;
+            panel_.update_current_message("Processing " + std::to_string(i + 1) + " of " +
+                                          std::to_string(total) + ": " + names[i]);
+            panel_.set_progress(static_cast<int>(i) + 1, static_cast<int>(total));
+        },
+        // The rows join the list in file order as soon as they are there, so a
+        // finished file holds no memory beyond its rows in the list.
+        [&](std::size_t i, FileResult result) { take_result(names[i], std::move(result)); });
+    if (!all_taken) {
         outcome_.stopped = true;
         return;
     }
@@ -330,18 +368,25 @@ void BatchRun::run_loop(const std::vector<std::string>& pdf_files, const FileSte
 void BatchRun::take_result(const std::string& name, FileResult result) {
     write_held_records(result.log);
     ReportRow row{text::without_extension(name), std::move(result.read.summary)};
-    if (result.read.skipped_year) {
+    if (result.read.skipped) {
         row.outcome = ReportRow::Outcome::skipped;
-        row.detail = *result.read.skipped_year;
-    } else if (!result.failure && result.read.rows) {
+        row.detail = *result.read.skipped;
+    } else if (!result.failure && !result.internal && result.read.rows) {
         try {
             list_.add_row(*result.read.rows);
             row.documents_listed = document_lines(*result.read.rows);
-            row.outcome =
-                row.documents_listed > 0 ? ReportRow::Outcome::documents_listed : ReportRow::Outcome::no_documents;
+            row.outcome = row.documents_listed > 0 ? ReportRow::Outcome::documents_listed
+                                                   : ReportRow::Outcome::no_documents;
         } catch (const std::exception& e) {
-            result.failure = e.what();
+            result.internal = std::string(e.what()) + " (in add_row)";
         }
+    }
+    if (result.internal) {
+        root_logger().error("Internal error while reading {}: {}", name, *result.internal);
+        result.failure =
+            "the program failed on this organizer (an internal error, which the log describes for "
+            "support at " +
+            std::string(contact_address) + ")";
     }
     if (result.failure) {
         const std::string error = "Error on file " + name + ": " + *result.failure;
@@ -365,11 +410,18 @@ void BatchRun::finish(bool closing_after_no_data) {
             return;
         }
     }
+    if (no_data || !outcome_.file_errors.empty()) {
+        if (const auto hint = package_hint()) {
+            message += "\n" + *hint;
+            emphasis = Emphasis::error;
+        }
+    }
     // The report is written whatever the list gave: runs that found nothing
     // or failed are the ones it is for.
     const std::optional<std::string> report_failure = write_report();
-    panel_.show_run_summary(run_summary_line(outcome_.report),
-                            run_summary_needs_attention(outcome_.report) ? Emphasis::error : Emphasis::neutral);
+    panel_.show_run_summary(run_summary_line(outcome_.report), run_summary_needs_attention(outcome_.report)
+                                                                   ? Emphasis::error
+                                                                   : Emphasis::neutral);
     std::vector<std::string> errors = outcome_.file_errors;
     if (report_failure) {
         errors.push_back(*report_failure);
@@ -386,6 +438,14 @@ void BatchRun::finish(bool closing_after_no_data) {
     }
 }
 
+std::optional<std::string> BatchRun::package_hint() const {
+    const FolderRecognition recognised = recognise_folder(settings_.read().organizer_location, pdf_files_);
+    if (!recognised.package || *recognised.package == package_) {
+        return std::nullopt;
+    }
+    return wrong_package_hint(*recognised.package);
+}
+
 std::optional<std::string> BatchRun::write_report() {
     const RunSettingsValues s = settings_.read();
     if (!s.write_run_report) {
@@ -393,9 +453,9 @@ std::optional<std::string> BatchRun::write_report() {
     }
     std::optional<std::string> failure;
     try {
-        failure = write_run_report(outcome_.report, s.organizer_location + export_prefix(s.name_override) +
-                                                        " Run Report" + stamp(),
-                                   s.file_type);
+        failure = write_run_report(
+            outcome_.report, s.organizer_location + export_prefix(s.name_override) + " Run Report" + stamp(),
+            s.file_type);
     } catch (const std::exception& e) {
         failure = e.what();
     }
@@ -413,8 +473,8 @@ std::pair<std::string, Emphasis> BatchRun::export_data(document_list& list) {
     const std::string& folder = s.organizer_location;
     auto write = [&](const std::string& path, const DataTable& table) -> std::optional<std::string> {
         try {
-            std::optional<std::string> answer =
-                list.organizer_data_to_excel(path, table, false, s.file_type, s.extra_sheets, s.bold_doc_label);
+            std::optional<std::string> answer = list.organizer_data_to_excel(
+                path, table, false, s.file_type, s.extra_sheets, s.bold_doc_label);
             if (answer) {
                 outcome_.write_failed = true;
             } else {
@@ -430,7 +490,7 @@ std::pair<std::string, Emphasis> BatchRun::export_data(document_list& list) {
     if (s.output_format == layout_separate_files) {
         for (const auto& [file_name, part] : list.create_dictionary_of_dataframes("File Name")) {
             // A run stopped while it writes (the window closed) writes no further client.
-            if (stop_requested_) {
+            if (pool_.stopped()) {
                 outcome_.stopped = true;
                 return {};
             }

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "batch/ordered_pool.h"
 #include "batch/packages.h"
 #include "batch/run_panel.h"
 #include "batch/run_report.h"
@@ -40,8 +41,10 @@ struct RunOutcome {
     bool no_data = false;       // the list stayed empty
     bool write_failed = false;  // the file-in-use answer or another write failure
     bool stopped = false;       // stopped on request before the export
+    bool ended_early =
+        false;  // nothing was read: the folder could not be listed, the package has no reader ...
     std::vector<std::string> file_errors;
-    std::string message;        // the last status message
+    std::string message;  // the last status message
     Emphasis emphasis = Emphasis::neutral;
     std::vector<ReportRow> report;  // one row per file read, in folder order
 };
@@ -56,25 +59,30 @@ struct RunOutcome {
 // Every failure while reading one organizer is caught for that file and
 // reported as "Error on file {file name}: {failure text}"; the run goes on.
 class BatchRun {
-public:
+  public:
     static constexpr const char* error_message_no_data_found =
         "No data found in the organizers. Did you select the correct Tax Software";
     static constexpr const char* contact_address = "support@quorvane.example";
+    static constexpr const char* gosystem_message = "GoSystem Tax RS organizers cannot be read yet.";
 
     BatchRun(const RunSettings& settings, RunPanel& panel, ReaderFactory factory = make_reader, int jobs = 0);
 
     // The run: disables the two buttons, lists the folder, runs the loop of
-    // the chosen package, enables the buttons again.
+    // the chosen package, enables the buttons again. A folder that cannot
+    // be listed, a package without a reader (GoSystem: gosystem_message)
+    // and a fault of the program end the run early, with the reason in the
+    // status line in error colour. Throws nothing.
     void handler_preparing_data();
 
     // Asks the run to stop at the next file boundary; it then writes
     // nothing. Safe from any thread.
-    void request_stop() { stop_requested_ = true; }
+    void request_stop() { pool_.stop(); }
 
     const RunOutcome& outcome() const { return outcome_; }
 
     // The folder's regular files whose lower-cased name ends with ".pdf",
-    // sorted by name, as native text (support/paths.h).
+    // sorted by name, as native text (support/paths.h). Throws UserError
+    // naming the folder when it cannot be listed, also half-way.
     static std::vector<std::string> list_pdf_files(const std::string& folder);
 
     void process_drake_organizers(const std::vector<std::string>& pdf_files);
@@ -91,38 +99,73 @@ public:
     // The clock of the file-name stamp (whole seconds since 1970); tests set it.
     std::function<std::int64_t()> clock;
 
-private:
+  private:
     // What reading one file gave: its rows for the list (none when the year
     // gate skipped it) and what its reader read.
     struct FileRead {
         std::optional<DataTable> rows;
-        std::optional<std::string> skipped_year;
+        std::optional<std::string> skipped;  // why the year gate left it out
         ReadingSummary summary;
     };
-    static FileRead skipped(const OrganizerReader& reader);
-    static FileRead read(const OrganizerReader& reader, DataTable rows);
 
-    // Reads one file; `status` is the status line its reader writes to.
-    // Throws on any failure of the reader.
-    using FileStep = std::function<FileRead(const std::string& pdf_file, int count, StatusLine& status)>;
-
-    // What a worker hands the collector for one file.
-    struct FileResult {
+    // What the steps of one file work on.
+    struct FileWork {
+        std::string pdf_file;  // native text
+        int count = 0;         // the file's place in the run, from 1
+        StatusLine* status = nullptr;
+        std::unique_ptr<OrganizerReader> reader;
         FileRead read;
-        std::optional<std::string> failure;  // the failure text
-        HeldLogRecords log;                  // the file's log records, held back
     };
 
-    void run_loop(const std::vector<std::string>& pdf_files, const FileStep& step, bool closing_after_no_data);
+    // One step of a package's loop, named after the reader operation it
+    // calls (an internal error names it as its place); false ends the file's
+    // steps early (the year gate left it out).
+    struct Step {
+        const char* name;
+        std::function<bool(FileWork&)> run;
+    };
+
+    // What a worker hands back for one file.
+    struct FileResult {
+        FileRead read;
+        std::optional<std::string> failure;   // a UserError's text: the organizer's problem
+        std::optional<std::string> internal;  // a fault of the program, with its place
+        HeldLogRecords log;                   // the file's log records, held back
+    };
+
+    // Lists the folder and runs the chosen package's loop. Throws UserError
+    // when the folder cannot be listed or the package has no reader.
+    void run_package_loop();
+    // Shows why the run ended before reading anything.
+    void end_early(const std::string& message);
+
+    // Steps the loops share.
+    Step build_step(Package package, const std::string& product);
+    static Step call(const char* name, void (*operation)(OrganizerReader&), bool debug_only = false);
+    // Leaves the file out when its year is absent or sorts after the tax year.
+    Step year_gate();
+    // create_export_dataframe with the layout's single_row, the label rule
+    // and the tax year; keeps the rows and what the reader read.
+    Step compose_step();
+
+    // Runs `steps` over every file on the worker pool, the files' results
+    // taken in folder order, then finishes the run.
+    void run_loop(const std::vector<std::string>& pdf_files, const std::vector<Step>& steps,
+                  bool closing_after_no_data);
+    FileResult read_file(const std::string& pdf_file, int count, StatusLine& status,
+                         const std::vector<Step>& steps);
     // Takes one file's result in folder order: writes its log records, adds
     // its rows to the list and its row to the report, records its failure.
     void take_result(const std::string& name, FileResult result);
     // After the last file: the export, the report, the summary line, the
     // final message and the closing message.
     void finish(bool closing_after_no_data);
-    std::unique_ptr<OrganizerReader> build(Package package, const std::string& pdf_file, const std::string& product,
-                                           StatusLine& status);
+    std::unique_ptr<OrganizerReader> build(Package package, const std::string& pdf_file,
+                                           const std::string& product, StatusLine& status);
     bool skipped_by_year(const std::optional<std::string>& year) const;
+    // When the folder's organizers look like another package's than the
+    // run's: the line that says so.
+    std::optional<std::string> package_hint() const;
     // " {seconds since 1970}" when the timestamp box is on, else ""; the
     // clock is read once per run, so the list and the report share it.
     std::string stamp();
@@ -135,10 +178,12 @@ private:
     const RunSettings& settings_;
     RunPanel& panel_;
     ReaderFactory factory_;
+    Package package_ = Package::gosystem;
+    std::vector<std::string> pdf_files_;  // of the run, as listed
     document_list list_;
     RunOutcome outcome_;
     int jobs_;
-    std::atomic<bool> stop_requested_{false};
+    OrderedPool<FileResult> pool_;
     std::optional<std::int64_t> stamp_seconds_;
 };
 

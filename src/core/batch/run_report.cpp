@@ -24,7 +24,7 @@ std::string ReportRow::outcome_text() const {
         case Outcome::no_documents:
             return "No documents found";
         case Outcome::skipped:
-            return "Skipped: organizer year " + detail;
+            return "Skipped: " + detail;
         case Outcome::failed:
             return "Failed: " + detail;
     }
@@ -41,7 +41,8 @@ DataTable run_report_table(const std::vector<ReportRow>& rows) {
     for (const ReportRow& r : rows) {
         table.append_row({r.file_name, r.read.client_number, r.read.client_name, Cell::number(r.read.pages),
                           Cell::number(r.read.pages_recognised), Cell::number(r.read.pages_without_text),
-                          text::join(r.read.forms_read, "; "), Cell::number(r.documents_listed), r.outcome_text()});
+                          text::join(r.read.forms_read, "; "), Cell::number(r.documents_listed),
+                          r.outcome_text()});
     }
     return table;
 }
@@ -49,21 +50,22 @@ DataTable run_report_table(const std::vector<ReportRow>& rows) {
 std::optional<std::string> write_run_report(const std::vector<ReportRow>& rows, const std::string& file_path,
                                             std::string_view file_type) {
     const DataTable table = run_report_table(rows);
-    const bool written = write_output_file(file_path, file_type, table, false, [&](XlsxWriter& wb, const std::string& shown) {
-        SheetLayout layout;
-        for (const ReportRow& r : rows) {
-            layout.highlighted_rows.push_back(r.needs_attention());
-        }
-        write_table_sheet(wb, "Run Report", table, layout, shown);
-    });
+    const bool written =
+        write_output_file(file_path, file_type, table, false, [&](XlsxWriter& wb, const std::string& shown) {
+            SheetLayout layout;
+            for (const ReportRow& r : rows) {
+                layout.highlighted_rows.push_back(r.needs_attention());
+            }
+            write_table_sheet(wb, "Run Report", table, layout, shown);
+        });
     return written ? std::nullopt : std::optional<std::string>(document_list::file_in_use_answer);
 }
 
 std::string run_summary_line(const std::vector<ReportRow>& rows) {
     using Outcome = ReportRow::Outcome;
-    return "Read " + std::to_string(rows.size()) + " organizers: " +
-           std::to_string(count_outcome(rows, Outcome::documents_listed)) + " with documents, " +
-           std::to_string(count_outcome(rows, Outcome::no_documents)) + " with none, " +
+    return "Read " + std::to_string(rows.size()) +
+           " organizers: " + std::to_string(count_outcome(rows, Outcome::documents_listed)) +
+           " with documents, " + std::to_string(count_outcome(rows, Outcome::no_documents)) + " with none, " +
            std::to_string(count_outcome(rows, Outcome::skipped)) + " skipped, " +
            std::to_string(count_outcome(rows, Outcome::failed)) + " failed";
 }

@@ -16,14 +16,14 @@ namespace pellinor {
 struct ReportRow {
     enum class Outcome { documents_listed, no_documents, skipped, failed };
 
-    std::string file_name;  // as the list names it: without extension, valid UTF-8
-    ReadingSummary read;    // nothing read for a file that failed
+    std::string file_name;     // as the list names it: without extension, valid UTF-8
+    ReadingSummary read;       // nothing read for a file that failed
     int documents_listed = 0;  // document lines it gave in the list as written
     Outcome outcome = Outcome::no_documents;
-    std::string detail;  // the organizer's year when skipped, the failure text when failed
+    std::string detail;  // why it was skipped or failed
 
-    // "Documents listed", "No documents found", "Skipped: organizer year
-    // {year}" or "Failed: {reason}".
+    // "Documents listed", "No documents found", "Skipped: {detail}" or
+    // "Failed: {detail}".
     std::string outcome_text() const;
     // A row to look at: any outcome but documents listed, or pages without text.
     bool needs_attention() const;

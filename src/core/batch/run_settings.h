@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/tax_year.h"
+
 namespace pellinor {
 
 // The output layouts, as the panel names them.
@@ -24,15 +26,15 @@ struct RunSettingsValues {
     std::string file_type = "xlsx";
     std::optional<std::string> extra_sheets;
     bool bold_doc_label = false;
-    std::string year_version = "2025";
-    bool write_run_report = false;  // the run report beside the list ("Write Run Report")
+    std::string year_version = default_tax_year();  // the "Tax year" setting
+    bool write_run_report = false;                  // the run report beside the list ("Write Run Report")
 };
 
 // The run settings, kept current by the panel on the window's thread and
 // read by the batch run on its worker thread. Every read takes a copy under
 // the lock, so a change made during a run takes effect from the next read.
 class RunSettings {
-public:
+  public:
     RunSettingsValues read() const {
         std::lock_guard lock(mutex_);
         return values_;
@@ -44,7 +46,7 @@ public:
         change(values_);
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     RunSettingsValues values_;
 };

@@ -6,13 +6,15 @@
 
 #include "pdf/page_text.h"
 
+#include "support/user_error.h"
+
 namespace pellinor {
 
 // A PDF that cannot be read; the message names the file and the reason
 // ("... is not a PDF file", "... is encrypted", "... is damaged").
-class PdfError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
+class PdfError : public UserError {
+  public:
+    using UserError::UserError;
 };
 
 // An open PDF document for reading the text of its pages with positions.
@@ -20,7 +22,7 @@ public:
 // interfere. Annotations (and so form-field appearances) are not part of
 // the page text.
 class PdfTextDocument {
-public:
+  public:
     // Opens and holds the file. Throws PdfError.
     explicit PdfTextDocument(const std::filesystem::path& path);
     ~PdfTextDocument();
@@ -33,7 +35,7 @@ public:
     // content cannot be read gives its size and no words.
     PageText page(int index) const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -10,14 +10,15 @@
 #include <vector>
 
 #include "resources/page_record.h"
+#include "support/user_error.h"
 
 namespace pellinor {
 
 // A mapping file that cannot be used; the message names the file and,
 // where it applies, the form and the member.
-class MappingError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
+class MappingError : public UserError {
+  public:
+    using UserError::UserError;
 };
 
 // Where a field or form stands, for error messages.
@@ -30,7 +31,7 @@ struct MappingPlace {
 // the file is read; a member that a reader needs but the field lacks fails
 // only when the reader asks for it, through the accessors below.
 class MappingField {
-public:
+  public:
     std::optional<std::string> field_name;
     std::optional<std::string> field_type;
     std::optional<std::string> field_id;    // numbers are kept as their decimal text
@@ -49,9 +50,9 @@ public:
 };
 
 struct MappingForm {
-    std::string name;                   // the member's key
-    std::optional<std::string> label;   // `form_label` (Lacerte: `form_id`)
-    std::optional<bool> required;       // absent when missing or null
+    std::string name;                  // the member's key
+    std::optional<std::string> label;  // `form_label` (Lacerte: `form_id`)
+    std::optional<bool> required;      // absent when missing or null
     std::optional<double> order;
     std::optional<std::vector<MappingField>> fields;
     std::shared_ptr<const MappingPlace> place;
@@ -61,7 +62,7 @@ struct MappingForm {
 // in file order. A key that occurs twice keeps its first place and its
 // last value, as JSON readers commonly do.
 class MappingFile {
-public:
+  public:
     // Reads and checks `path`. `label_member` is "form_label" or
     // "form_id". Throws MappingError when the file is missing or
     // unreadable, is not JSON, is not an object, holds a form that is not
@@ -84,7 +85,7 @@ public:
     // form when the form is missing or has no `fields`.
     const std::vector<MappingField>& fields_of(std::string_view form_name) const;
 
-private:
+  private:
     std::string path_;
     std::vector<MappingForm> forms_;
 };

@@ -20,9 +20,10 @@ std::vector<std::string> extract_keys_mappings_list(const MappingFile& mapping) 
     std::vector<Entry> entries;
     for (const MappingForm& form : mapping.forms()) {
         if (!form.required) {
-            throw MappingError("Required value for key '" + form.name +
-                               "' does not exist in the mapping. Please make sure it is added correctly to the json "
-                               "mappings files.");
+            throw MappingError(
+                "Required value for key '" + form.name +
+                "' does not exist in the mapping. Please make sure it is added correctly to the json "
+                "mappings files.");
         }
         if (*form.required) {
             continue;
@@ -35,7 +36,8 @@ std::vector<std::string> extract_keys_mappings_list(const MappingFile& mapping) 
         }
         entries.push_back({form.name + " | " + *form.label, *form.order});
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.order < b.order; });
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.order < b.order; });
     std::vector<std::string> texts;
     for (Entry& e : entries) {
         texts.push_back(std::move(e.text));
@@ -48,11 +50,22 @@ std::vector<std::string> selected_labels(const std::vector<std::string>& entries
     for (const std::string& entry : entries) {
         const std::vector<std::string> pieces = text::split(entry, " | ");
         if (pieces.size() < 2) {
-            throw std::invalid_argument("The selected item '" + entry + "' has no ' | ' before its label");
+            throw OrganizerError("The selected item '" + entry + "' has no ' | ' before its label");
         }
         labels.push_back(pieces[1]);
     }
     return labels;
+}
+
+FormFields read_organizer_form_fields(const std::filesystem::path& pdf, std::string_view package) {
+    FormFields fields = FormFields::read(pdf);
+    if (fields.empty()) {
+        throw OrganizerError(
+            "the organizer has no form fields; it may be a printed or flattened copy, so read the "
+            "original from " +
+            std::string(package));
+    }
+    return fields;
 }
 
 std::string list_text(const std::vector<std::string>& items) {
@@ -63,7 +76,9 @@ std::string list_text(const std::vector<std::string>& items) {
     return out + "]";
 }
 
-std::string shown(const std::optional<std::string>& value) { return value ? *value : "None"; }
+std::string shown(const std::optional<std::string>& value) {
+    return value ? *value : "None";
+}
 
 std::string apply_label_rule(const std::string& text, bool suppress_doc_label) {
     if (suppress_doc_label) {
@@ -107,8 +122,8 @@ void drop_rows_without_value(std::initializer_list<std::pair<DataTable*, const c
     }
 }
 
-OrganizerBase::OrganizerBase(StatusLine* parent, const std::string& pdf_file, const std::string& organizer_file_path,
-                             spdlog::logger& log)
+OrganizerBase::OrganizerBase(StatusLine* parent, const std::string& pdf_file,
+                             const std::string& organizer_file_path, spdlog::logger& log)
     : parent_(parent),
       pdf_file_(shown_text(pdf_file)),
       pdf_path_(path_of(organizer_file_path + pdf_file)),
@@ -124,7 +139,9 @@ void OrganizerBase::load_mapping(const std::string& file_name, std::string_view 
     form_mapping_ = MappingFile::load(mapping_path(file_name), label_member);
 }
 
-void OrganizerBase::select_labels(const std::vector<std::string>& entries) { selected_ = selected_labels(entries); }
+void OrganizerBase::select_labels(const std::vector<std::string>& entries) {
+    selected_ = selected_labels(entries);
+}
 
 void OrganizerBase::set_status(const std::string& text) {
     if (parent_ != nullptr) {
@@ -135,16 +152,16 @@ void OrganizerBase::set_status(const std::string& text) {
 void OrganizerBase::process_document_from_organizer() {
     const int pages = pdf_doc_->page_count();
     for (int i = 0; i < pages; ++i) {
-        set_status("Org: " + file_name_without_extension_ + " | Processing page " + std::to_string(i + 1) + " of " +
-                   std::to_string(pages));
+        set_status("Org: " + file_name_without_extension_ + " | Processing page " + std::to_string(i + 1) +
+                   " of " + std::to_string(pages));
         process_page_from_organizer(i);
     }
 }
 
 void OrganizerBase::process_page_from_organizer(int page_num) {
     log_.info("Processing page {}", page_num);
-    set_status("Org: " + file_name_without_extension_ + " | Reading page " + std::to_string(page_num + 1) + " of " +
-               std::to_string(pdf_doc_->page_count()));
+    set_status("Org: " + file_name_without_extension_ + " | Reading page " + std::to_string(page_num + 1) +
+               " of " + std::to_string(pdf_doc_->page_count()));
     const PageRecord page = build_page_record(*pdf_doc_, page_num, gap_threshold());
     if (debug_enabled()) {
         write_page_dump(page);
@@ -216,8 +233,9 @@ void OrganizerBase::dump_state(
     log_.debug("{}", std::string(45, '+'));
 }
 
-DataTable OrganizerBase::compose_rows(const std::vector<Cell>& identity, const std::vector<std::string>& lines,
-                                      bool single_row, std::string_view first_column) const {
+DataTable OrganizerBase::compose_rows(const std::vector<Cell>& identity,
+                                      const std::vector<std::string>& lines, bool single_row,
+                                      std::string_view first_column) const {
     if (!single_row && lines.empty()) {
         return DataTable();
     }

@@ -11,9 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "pdf/form_fields.h"
 #include "pdf/pdf_text_document.h"
 #include "resources/mapping_file.h"
 #include "resources/page_record.h"
+#include "support/user_error.h"
 #include "table/data_table.h"
 
 // What the four organizer readers have in common: the status line they
@@ -21,29 +23,37 @@
 // and the page loop.
 namespace pellinor {
 
+// An organizer that its reader cannot read: the file is not named as the
+// package names its organizers, has no form fields, ... The message says
+// why, in words a user can act on.
+class OrganizerError : public UserError {
+  public:
+    using UserError::UserError;
+};
+
 // The panel's status line as readers see it: they replace its text and
 // leave its colour alone. Implementations hand the change to the window's
 // thread; set_text may be called from any thread.
 class StatusLine {
-public:
+  public:
     virtual ~StatusLine() = default;
     virtual void set_text(const std::string& text) = 0;
 };
 
 // What a reader read of its organizer, for the run report.
 struct ReadingSummary {
-    std::string client_number;  // "" when none was read
-    std::string client_name;    // "" when none was read
-    int pages = 0;              // of the PDF
-    int pages_recognised = 0;   // read pages whose label the mapping file knows
-    int pages_without_text = 0;  // read pages without words (scanned, image only)
+    std::string client_number;            // "" when none was read
+    std::string client_name;              // "" when none was read
+    int pages = 0;                        // of the PDF
+    int pages_recognised = 0;             // read pages whose label the mapping file knows
+    int pages_without_text = 0;           // read pages without words (scanned, image only)
     std::vector<std::string> forms_read;  // the recognised pages' form names, in page order, each once
 };
 
 // The operations the batch run calls on a reader, in the order each
 // package's loop gives. Operations a package does not have do nothing.
 class OrganizerReader {
-public:
+  public:
     virtual ~OrganizerReader() = default;
 
     // What the reader has read so far (its identity, and the pages its page
@@ -56,7 +66,9 @@ public:
     virtual void process_document_from_organizer() = 0;
     virtual void print_all_data_in_self() = 0;
     // `columns`: the Lacerte reader's argument; the others take none.
-    virtual void remove_rows_with_empty_values(const std::vector<std::string>& columns = {}) { (void)columns; }
+    virtual void remove_rows_with_empty_values(const std::vector<std::string>& columns = {}) {
+        (void)columns;
+    }
     virtual void remove_duplicates() = 0;
     virtual void remove_schedule_columns() {}
     virtual void removed_sch_columns() {}
@@ -80,9 +92,15 @@ public:
 std::vector<std::string> extract_keys_mappings_list(const MappingFile& mapping);
 
 // The labels of ticked checklist entries: each entry split at " | ", the
-// second piece kept. Throws std::invalid_argument naming the entry when
+// second piece kept. Throws OrganizerError naming the entry when
 // it holds no " | ".
 std::vector<std::string> selected_labels(const std::vector<std::string>& entries);
+
+// The form fields of an organizer that keeps its values in them. Throws
+// OrganizerError "the organizer has no form fields; it may be a printed or
+// flattened copy, so read the original from {package}" when the file has
+// none at all, and PdfError when it cannot be read.
+FormFields read_organizer_form_fields(const std::filesystem::path& pdf, std::string_view package);
 
 // "[]" or "['a', 'b']": a list of texts as the logs show it.
 std::string list_text(const std::vector<std::string>& items);
@@ -125,9 +143,10 @@ struct Classification {
 // PDF, the mapping file, the selected labels and the page loop. A reader
 // supplies its classification and dispatch table.
 class OrganizerBase : public OrganizerReader {
-public:
+  public:
     // A form writer: (label, form name, page record).
-    using Writer = std::function<void(const std::string&, const std::optional<std::string>&, const PageRecord&)>;
+    using Writer =
+        std::function<void(const std::string&, const std::optional<std::string>&, const PageRecord&)>;
 
     const std::optional<std::string>& year() const override { return year_; }
     ReadingSummary reading_summary() const override;
@@ -148,7 +167,7 @@ public:
     const std::vector<std::string>& selected_pages() const { return selected_; }
     const MappingFile& form_mapping() const { return form_mapping_; }
 
-protected:
+  protected:
     // `pdf_file` and `organizer_file_path` are native text (support/paths.h):
     // the file opened is their concatenation; the reader shows, logs and
     // reads identities from the file name as valid UTF-8.
@@ -207,7 +226,7 @@ protected:
     std::optional<std::string> client_name_;
     std::optional<std::string> year_;
 
-private:
+  private:
     void set_status(const std::string& text);
     // Counts the page into summary_: recognised when its label is in the
     // mapping file.

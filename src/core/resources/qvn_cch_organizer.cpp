@@ -43,7 +43,8 @@ SectionKey section_key(const std::string& label) {
 }
 
 cch_organizer::cch_organizer(StatusLine* parent, std::string pdf_file, std::string organizer_file_path,
-                             std::string product, const std::vector<std::string>& select_pages_from_checkbox_list)
+                             std::string product,
+                             const std::vector<std::string>& select_pages_from_checkbox_list)
     : OrganizerBase(parent, std::move(pdf_file), std::move(organizer_file_path), named_logger(logger_name)) {
     open_pdf();
     load_mapping(mapping_file_name, label_member);
@@ -73,38 +74,77 @@ cch_organizer::cch_organizer(StatusLine* parent, std::string pdf_file, std::stri
                  {"20A", writer(this, &cch_organizer::write_tax_payments)}};
 }
 
-cch_organizer::Identity cch_organizer::identity_from_file_name(const std::string& pdf_file,
-                                                              const std::string& product) {
+namespace {
+
+// The identity a file name gives for a product, or why it gives none.
+struct NamedIdentity {
+    cch_organizer::Identity identity;
+    std::string problem;  // "" when the name carries the identity
+};
+
+bool all_digits(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+NamedIdentity identity_in_name(const std::string& pdf_file, const std::string& product) {
     const std::string name = text::without_extension(pdf_file);
-    if (product == "Axcess") {
-        const std::vector<std::string> pieces = text::split(name, " ");
-        if (pieces.size() < 2) {
-            throw std::invalid_argument("The file name '" + pdf_file +
-                                        "' has no space; CCH Axcess organizers are named like "
-                                        "'2024 X1001 Organizer.pdf'");
-        }
-        return {text::without_first_code_points(pieces[1], 1), text::first_code_points(pieces[0], 4)};
+    const bool axcess = product == "Axcess";
+    if (!axcess && product != "Pro System") {
+        return {};
     }
-    if (product == "Pro System") {
-        const std::vector<std::string> pieces = text::split(name, "_");
-        if (pieces.size() < 2) {
-            throw std::invalid_argument("The file name '" + pdf_file +
-                                        "' has no '_'; CCH ProSystem fx organizers are named like "
-                                        "'24_1001_Organizer.pdf'");
-        }
-        return {pieces[1], "20" + text::first_code_points(pieces[0], 2)};
+    // Axcess: "2024 X1001 Organizer.pdf"; Pro System: "24_1001_Organizer.pdf".
+    const std::vector<std::string> pieces = text::split(name, axcess ? " " : "_");
+    const std::string year_part = text::first_code_points(pieces[0], axcess ? 4 : 2);
+    const std::string example = axcess ? "\"2024 X1001 Organizer.pdf\"" : "\"24_1001_Organizer.pdf\"";
+    if (year_part.size() != (axcess ? 4U : 2U) || !all_digits(year_part)) {
+        return {{}, "the file name does not start with the organizer year, as in " + example};
     }
-    return {};
+    std::string client;
+    if (pieces.size() > 1) {
+        client = axcess ? text::without_first_code_points(pieces[1], 1) : pieces[1];
+    }
+    if (client.empty()) {
+        return {{}, "the file name has no client number after the organizer year, as in " + example};
+    }
+    return {{client, axcess ? year_part : "20" + year_part}, ""};
+}
+
+}  // namespace
+
+cch_organizer::Identity cch_organizer::identity_from_file_name(const std::string& pdf_file,
+                                                               const std::string& product) {
+    NamedIdentity named = identity_in_name(pdf_file, product);
+    if (!named.problem.empty()) {
+        throw OrganizerError(named.problem);
+    }
+    return named.identity;
+}
+
+bool cch_organizer::named_as(const std::string& pdf_file, const std::string& product) {
+    return identity_in_name(pdf_file, product).problem.empty();
+}
+
+MappingFile cch_organizer::mapping() {
+    return MappingFile::load(mapping_path(mapping_file_name), label_member);
 }
 
 std::vector<std::string> cch_organizer::extract_keys_mappings_list() {
-    return pellinor::extract_keys_mappings_list(MappingFile::load(mapping_path(mapping_file_name), label_member));
+    return pellinor::extract_keys_mappings_list(mapping());
+}
+
+std::string cch_organizer::label_of(const PageRecord& page, spdlog::logger* log) {
+    return get_data_at_bbox_coordinates(page, label_box, 3, 3, log);
+}
+
+bool cch_organizer::looks_like(const PageRecord& page, const MappingFile& mapping) {
+    const std::string label = label_of(page);
+    return !label.empty() && mapping.first_with_label(label) != nullptr;
 }
 
 Classification cch_organizer::search_page_for_form_type(const PageRecord& page_info) {
     log_.info("Searching for form type");
     Classification found;
-    found.label = get_data_at_bbox_coordinates(page_info, label_box, 3, 3, &log_);
+    found.label = label_of(page_info, &log_);
     if (!found.label->empty()) {
         if (const MappingForm* form = form_mapping_.first_with_label(*found.label)) {
             found.form_name = form->name;
@@ -138,8 +178,8 @@ std::string cch_organizer::box_text(const MappingField& field, const PageRecord&
     return get_data_at_bbox_coordinates(page, field.bbox(), 3, 3, &log_);
 }
 
-void cch_organizer::write_rows(const std::string& form_id, const std::string& form_name, const PageRecord& page,
-                               DataTable& table) {
+void cch_organizer::write_rows(const std::string& form_id, const std::string& form_name,
+                               const PageRecord& page, DataTable& table) {
     for (const MappingField& field : form_mapping_.fields_of(form_name)) {
         table.append_row({form_id, field.name(), box_text(field, page)});
     }
@@ -151,13 +191,14 @@ void cch_organizer::write_info_to_table(const std::string& form_id, const std::s
     write_rows(form_id, form_name, page, dataframe_form_info);
 }
 
-void cch_organizer::write_k1_to_table(const std::string& form_id, const std::string& form_name, const PageRecord& page) {
+void cch_organizer::write_k1_to_table(const std::string& form_id, const std::string& form_name,
+                                      const PageRecord& page) {
     log_.info("Writing {} to k1 dataframe", form_name);
     write_rows(form_id, form_name, page, dataframe_k1);
 }
 
-void cch_organizer::write_itemized_deductions_to_table(const std::string& form_id, const std::string& form_name,
-                                                       const PageRecord& page) {
+void cch_organizer::write_itemized_deductions_to_table(const std::string& form_id,
+                                                       const std::string& form_name, const PageRecord& page) {
     log_.info("Writing {} to deductions dataframe", form_name);
     write_rows(form_id, form_name, page, dataframe_deductions);
 }
@@ -188,8 +229,9 @@ void cch_organizer::write_tax_payments(const std::string& form_id, const std::st
     }
 }
 
-void cch_organizer::write_pairs(const std::string& form_id, const std::string& form_name, const PageRecord& page,
-                                DataTable& table, const std::function<bool(const std::string&)>& is_source) {
+void cch_organizer::write_pairs(const std::string& form_id, const std::string& form_name,
+                                const PageRecord& page, DataTable& table,
+                                const std::function<bool(const std::string&)>& is_source) {
     Cell marker;
     Cell source;
     for (const MappingField& field : form_mapping_.fields_of(form_name)) {
@@ -213,8 +255,8 @@ void cch_organizer::write_wages_to_table(const std::string& form_id, const std::
                 [](const std::string& name) { return name == "W2"; });
 }
 
-void cch_organizer::write_interest_dividends_to_table(const std::string& form_id, const std::string& form_name,
-                                                      const PageRecord& page) {
+void cch_organizer::write_interest_dividends_to_table(const std::string& form_id,
+                                                      const std::string& form_name, const PageRecord& page) {
     log_.info("Writing {} to int div dataframe", form_name);
     write_pairs(form_id, form_name, page, dataframe_interest_dividends,
                 [](const std::string& name) { return name.starts_with("1099"); });
@@ -250,7 +292,8 @@ void cch_organizer::write_pensions_to_table(const std::string& form_id, const st
     for (const MappingField& field : form_mapping_.fields_of(form_name)) {
         std::string source = field.name() == "1099R" ? box_text(field, page) : "";
         std::string marker;
-        if (source.size() >= 2 && source[1] == ' ' && (source[0] == 'T' || source[0] == 'J' || source[0] == 'S')) {
+        if (source.size() >= 2 && source[1] == ' ' &&
+            (source[0] == 'T' || source[0] == 'J' || source[0] == 'S')) {
             marker = source.substr(0, 1);
             source = source.substr(2);
         } else if (form_id == "9") {
@@ -260,8 +303,8 @@ void cch_organizer::write_pensions_to_table(const std::string& form_id, const st
     }
 }
 
-void cch_organizer::write_schedule(const std::string& form_id, const std::string& form_name, const PageRecord& page,
-                                   DataTable& table, const std::string& name_text) {
+void cch_organizer::write_schedule(const std::string& form_id, const std::string& form_name,
+                                   const PageRecord& page, DataTable& table, const std::string& name_text) {
     const std::vector<MappingField>& fields = form_mapping_.fields_of(form_name);
     std::optional<std::string> name;
     for (const MappingField& field : fields) {
@@ -336,8 +379,9 @@ DataTable cch_organizer::roll_up_data(const DataTable& table, const std::string&
         const Cell& blank = table.at(i, blank_column);
         if (i > 0 && blank.is_text() && blank.text().empty()) {
             const std::size_t last = joined.row_count() - 1;
-            joined.set(last, rollup_column,
-                       joined.at(last, rollup_column).to_string() + " " + table.at(i, rollup_column).to_string());
+            joined.set(
+                last, rollup_column,
+                joined.at(last, rollup_column).to_string() + " " + table.at(i, rollup_column).to_string());
         } else {
             joined.append_row(table.row(i));
         }

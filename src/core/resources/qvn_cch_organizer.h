@@ -15,28 +15,46 @@ namespace pellinor {
 // ("Axcess" or "Pro System") decides only how the client number and the
 // year are taken from the file name.
 class cch_organizer : public OrganizerBase {
-public:
+  public:
     static constexpr const char* logger_name = "resources.qvn_cch_organizer";
     static constexpr const char* mapping_file_name = "cch.json";
 
-    // Throws PdfError, MappingError, std::invalid_argument (a ticked entry
-    // without " | ", or a file name without the product's separator).
-    cch_organizer(StatusLine* parent, std::string pdf_file, std::string organizer_file_path, std::string product,
-                  const std::vector<std::string>& select_pages_from_checkbox_list);
+    // Throws PdfError, MappingError, or OrganizerError (a file name without
+    // the organizer's identity, a ticked entry without " | ").
+    cch_organizer(StatusLine* parent, std::string pdf_file, std::string organizer_file_path,
+                  std::string product, const std::vector<std::string>& select_pages_from_checkbox_list);
 
+    // The gap threshold of the reader's merged lines.
+    static constexpr double line_gap = 4;
+
+    // mappings/cch.json. Throws MappingError.
+    static MappingFile mapping();
     static std::vector<std::string> extract_keys_mappings_list();
+
+    // The text in the label box: the merged lines wholly within x 497 to
+    // 593 and top 32 to bottom 68 (the box x 500-590, top 35-65, widened by
+    // 3 points), ordered by x0 and joined by spaces; "" when none. Logs
+    // "Searching for data" through `log` when given.
+    static std::string label_of(const PageRecord& page, spdlog::logger* log = nullptr);
+    // True when the page's label box holds a label of `mapping`: the page
+    // looks like one of a CCH organizer.
+    static bool looks_like(const PageRecord& page, const MappingFile& mapping);
 
     // The client number and year a file name gives for a product (both
     // absent for another product). "Axcess": pieces at single spaces, the
-    // number is the second piece without its first character, the year the
-    // first four characters of the first; "Pro System": pieces at "_", the
-    // second piece, and "20" and the first two characters of the first.
-    // Throws std::invalid_argument when the name has no second piece.
+    // year the first four characters of the first piece, the number the
+    // second piece without its first character ("2024 X1001 Organizer.pdf");
+    // "Pro System": pieces at "_", "20" and the first two characters of the
+    // first piece, and the second piece ("24_1001_Organizer.pdf"). Throws
+    // OrganizerError, with the reason and a name as the product gives it,
+    // when the year's characters are not all digits or the number is empty.
     struct Identity {
         std::optional<std::string> client_number;
         std::optional<std::string> year;
     };
     static Identity identity_from_file_name(const std::string& pdf_file, const std::string& product);
+    // True when the file name carries an identity of `product`.
+    static bool named_as(const std::string& pdf_file, const std::string& product);
 
     Classification search_page_for_form_type(const PageRecord& page_info) override;
     // The field's name when its type is "ConditionalPresence" and its box
@@ -46,16 +64,22 @@ public:
                                                                    const std::string& box_text);
 
     using WriterMethod = void (cch_organizer::*)(const std::string&, const std::string&, const PageRecord&);
-    void write_info_to_table(const std::string& form_id, const std::string& form_name, const PageRecord& page);
-    void write_wages_to_table(const std::string& form_id, const std::string& form_name, const PageRecord& page);
-    void write_pensions_to_table(const std::string& form_id, const std::string& form_name, const PageRecord& page);
+    void write_info_to_table(const std::string& form_id, const std::string& form_name,
+                             const PageRecord& page);
+    void write_wages_to_table(const std::string& form_id, const std::string& form_name,
+                              const PageRecord& page);
+    void write_pensions_to_table(const std::string& form_id, const std::string& form_name,
+                                 const PageRecord& page);
     void write_interest_dividends_to_table(const std::string& form_id, const std::string& form_name,
                                            const PageRecord& page);
-    void write_brokerage_to_table(const std::string& form_id, const std::string& form_name, const PageRecord& page);
+    void write_brokerage_to_table(const std::string& form_id, const std::string& form_name,
+                                  const PageRecord& page);
     void write_itemized_deductions_to_table(const std::string& form_id, const std::string& form_name,
                                             const PageRecord& page);
-    void write_misc_items_to_table(const std::string& form_id, const std::string& form_name, const PageRecord& page);
-    void write_misc_income_to_table(const std::string& form_id, const std::string& form_name, const PageRecord& page);
+    void write_misc_items_to_table(const std::string& form_id, const std::string& form_name,
+                                   const PageRecord& page);
+    void write_misc_income_to_table(const std::string& form_id, const std::string& form_name,
+                                    const PageRecord& page);
     void write_tax_payments(const std::string& form_id, const std::string& form_name, const PageRecord& page);
     void write_k1_to_table(const std::string& form_id, const std::string& form_name, const PageRecord& page);
     void write_schedule_c_data_to_table(const std::string& form_id, const std::string& form_name,
@@ -71,7 +95,8 @@ public:
     // Joins each row whose `blank_column` holds exactly the empty text to
     // the row above it (the `rollup_column` texts joined by a space),
     // walking upwards; row 0 never joins. Returns the joined table.
-    DataTable roll_up_data(const DataTable& table, const std::string& blank_column, const std::string& rollup_column);
+    DataTable roll_up_data(const DataTable& table, const std::string& blank_column,
+                           const std::string& rollup_column);
     void print_all_data_in_self() override;
     DataTable create_export_dataframe(bool single_row = true, bool suppress_doc_label = false,
                                       const std::optional<std::string>& year = std::nullopt) override;
@@ -80,25 +105,28 @@ public:
     DataTable dataframe_wages_pension_gambling{{"Section", "Type", "TSJ", "Source Name"}};
     DataTable dataframe_interest_dividends{{"Section", "Type", "TSJ", "Source Name"}};
     DataTable dataframe_brokerage_statement{{"Section", "Type", "Source Name"}};
-    DataTable dataframe_schedule_c{{"Section", "Entity Description", "Item Category", "Item Description", "Prior Year"}};
+    DataTable dataframe_schedule_c{
+        {"Section", "Entity Description", "Item Category", "Item Description", "Prior Year"}};
     DataTable dataframe_schedule_e{
         {"Section", "Description of Property", "Item Category", "Item Description", "Prior Year"}};
     DataTable dataframe_k1{{"Section", "Type", "Name of Entity"}};
-    DataTable dataframe_schedule_f{{"Section", "Principal Product", "Item Category", "Item Description", "Prior Year"}};
+    DataTable dataframe_schedule_f{
+        {"Section", "Principal Product", "Item Category", "Item Description", "Prior Year"}};
     DataTable dataframe_misc_income{{"Section", "Type", "Source Name"}};
     DataTable dataframe_deductions{{"Section", "Type", "Source Name"}};
     DataTable dataframe_misc_items{{"Section", "Type", "Source Name"}};
     DataTable dataframe_tax_payments{{"Section", "Name"}};
 
-protected:
-    double gap_threshold() const override { return 4; }
+  protected:
+    double gap_threshold() const override { return line_gap; }
     void log_found(const std::string& label, const std::optional<std::string>& form_name) override;
     void log_not_mapped(const std::string& label) override;
     const std::map<std::string, Writer, std::less<>>& dispatch_table() const override { return dispatch_; }
 
-private:
+  private:
     std::string box_text(const MappingField& field, const PageRecord& page);
-    void write_rows(const std::string& form_id, const std::string& form_name, const PageRecord& page, DataTable& table);
+    void write_rows(const std::string& form_id, const std::string& form_name, const PageRecord& page,
+                    DataTable& table);
     void write_pairs(const std::string& form_id, const std::string& form_name, const PageRecord& page,
                      DataTable& table, const std::function<bool(const std::string&)>& is_source);
     void write_schedule(const std::string& form_id, const std::string& form_name, const PageRecord& page,
@@ -110,7 +138,7 @@ private:
 // The sort key of a section label: its leading digits as a number, then the
 // letters that follow them ("9A" -> 9, "A"; "14A" -> 14, "A").
 struct SectionKey {
-    std::string digits;   // without leading zeros
+    std::string digits;  // without leading zeros
     std::string letters;
     friend bool operator<(const SectionKey& a, const SectionKey& b);
 };

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <iostream>
 #include <set>
 #include <stdexcept>
 
+#include "support/logging.h"
 #include "support/paths.h"
 #include "support/text.h"
 #include "workbook/table_sheet.h"
@@ -23,7 +23,8 @@ constexpr std::string_view documents_column = "Documents";
 // as well (sheet names are unique without regard to case), a number is
 // counted up.
 std::string copied_sheet_name(const std::string& name, std::set<std::string>& used) {
-    std::string target = name == document_list::sheet_name ? std::string(document_list::renamed_sheet_name) : name;
+    std::string target =
+        name == document_list::sheet_name ? std::string(document_list::renamed_sheet_name) : name;
     for (int n = 2; used.count(text::ascii_lower(target)) > 0; ++n) {
         const std::string suffix = " (" + std::to_string(n) + ")";
         target = text::first_code_points(name, 31 - suffix.size()) + suffix;
@@ -53,12 +54,13 @@ void write_copied_sheet(XlsxWriter& wb, const std::string& name, const SheetData
 void write_workbook(XlsxWriter& wb, const std::string& shown_path, const DataTable& table, bool index,
                     const std::vector<SheetData>& extra, bool bold_labels) {
     write_table_sheet(wb, std::string(document_list::sheet_name), table,
-                      {.index = index, .bold_labels = bold_labels, .wrapped_column = documents_column}, shown_path);
+                      {.index = index, .bold_labels = bold_labels, .wrapped_column = documents_column},
+                      shown_path);
     std::set<std::string> used{text::ascii_lower(document_list::sheet_name)};
     for (const SheetData& sheet : extra) {
         const std::string name = copied_sheet_name(sheet.name, used);
         if (sheet.rows.empty()) {
-            std::cout << "Warning: Sheet '" << name << "' is empty and will be skipped." << std::endl;
+            root_logger().warn("Warning: Sheet '{}' is empty and will be skipped.", name);
             continue;
         }
         write_copied_sheet(wb, name, sheet);
@@ -68,9 +70,9 @@ void write_workbook(XlsxWriter& wb, const std::string& shown_path, const DataTab
 }  // namespace
 
 const std::vector<std::string>& document_list::column_names() {
-    static const std::vector<std::string> names{"Client Number",     "File Name",        "Taxpayer First Name",
-                                                "Taxpayer Last Name", "Taxpayer Email",   "Spouse First Name",
-                                                "Spouse Last Name",   "Spouse Email",     "Documents"};
+    static const std::vector<std::string> names{"Client Number",      "File Name",      "Taxpayer First Name",
+                                                "Taxpayer Last Name", "Taxpayer Email", "Spouse First Name",
+                                                "Spouse Last Name",   "Spouse Email",   "Documents"};
     return names;
 }
 
@@ -82,8 +84,9 @@ void document_list::add_row(const DataTable& new_rows_as_dataframe) {
     }
     for (const std::string& name : new_rows_as_dataframe.columns()) {
         if (!documents.has_column(name)) {
-            throw std::invalid_argument("The columns of the new rows must match the columns of the document list: '" +
-                                        name + "' is not one of them");
+            throw std::invalid_argument(
+                "The columns of the new rows must match the columns of the document list: '" + name +
+                "' is not one of them");
         }
     }
     documents.append(new_rows_as_dataframe);
@@ -105,19 +108,18 @@ std::vector<std::pair<Cell, DataTable>> document_list::create_dictionary_of_data
     return documents.group_by(column);
 }
 
-std::optional<std::string> document_list::organizer_data_to_excel(const std::string& file_path,
-                                                                  const DataTable& override_dataframe, bool index,
-                                                                  std::string_view file_type,
-                                                                  const std::optional<std::string>& extra_sheets,
-                                                                  bool bold_labels) const {
+std::optional<std::string> document_list::organizer_data_to_excel(
+    const std::string& file_path, const DataTable& override_dataframe, bool index, std::string_view file_type,
+    const std::optional<std::string>& extra_sheets, bool bold_labels) const {
     const DataTable& table = override_dataframe.empty() ? documents : override_dataframe;
-    const bool written = write_output_file(file_path, file_type, table, index, [&](XlsxWriter& wb, const std::string& shown) {
-        std::vector<SheetData> extra;
-        if (extra_sheets && !extra_sheets->empty()) {
-            extra = read_xlsx_sheets(path_of(*extra_sheets));
-        }
-        write_workbook(wb, shown, table, index, extra, bold_labels);
-    });
+    const bool written =
+        write_output_file(file_path, file_type, table, index, [&](XlsxWriter& wb, const std::string& shown) {
+            std::vector<SheetData> extra;
+            if (extra_sheets && !extra_sheets->empty()) {
+                extra = read_xlsx_sheets(path_of(*extra_sheets));
+            }
+            write_workbook(wb, shown, table, index, extra, bold_labels);
+        });
     return written ? std::nullopt : std::optional<std::string>(file_in_use_answer);
 }
 

@@ -14,8 +14,9 @@ namespace pellinor {
 // are appended to it, and at the end it writes itself as a workbook (sheet
 // "Document List") or as a CSV file.
 class document_list {
-public:
-    static constexpr std::string_view file_in_use_answer = "Error: File is open. Please close the file and try again.";
+  public:
+    static constexpr std::string_view file_in_use_answer =
+        "Error: File is open. Please close the file and try again.";
     static constexpr std::string_view sheet_name = "Document List";
     static constexpr std::string_view renamed_sheet_name = "Document List (1)";
 
@@ -57,12 +58,11 @@ public:
     // full, a cell is too long for a workbook) or WorkbookReadError (the
     // extra-sheets file is not a readable xlsx workbook); an earlier output
     // of the same name then stays as it was. Empty sheets of the extra
-    // workbook are skipped with a warning on standard output.
-    std::optional<std::string> organizer_data_to_excel(const std::string& file_path,
-                                                       const DataTable& override_dataframe = DataTable(),
-                                                       bool index = false, std::string_view file_type = "xlsx",
-                                                       const std::optional<std::string>& extra_sheets = std::nullopt,
-                                                       bool bold_labels = false) const;
+    // workbook are skipped with a warning in the log.
+    std::optional<std::string> organizer_data_to_excel(
+        const std::string& file_path, const DataTable& override_dataframe = DataTable(), bool index = false,
+        std::string_view file_type = "xlsx", const std::optional<std::string>& extra_sheets = std::nullopt,
+        bool bold_labels = false) const;
 };
 
 }  // namespace pellinor

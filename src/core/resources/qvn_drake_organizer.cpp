@@ -1,7 +1,5 @@
 #include "resources/qvn_drake_organizer.h"
 
-#include <iostream>
-
 #include "support/installation.h"
 #include "support/logging.h"
 #include "support/text.h"
@@ -13,7 +11,9 @@ namespace {
 constexpr const char* label_member = "form_label";
 
 // A label from its third character on: "S_" and "C_" are variant prefixes.
-std::string after_prefix(std::string_view label) { return text::without_first_code_points(label, 2); }
+std::string after_prefix(std::string_view label) {
+    return text::without_first_code_points(label, 2);
+}
 
 // Splits a full name at its last space: ("Mary Ann", "Smith"); a name
 // without a space is all first name.
@@ -35,21 +35,11 @@ DrakeOrganizer::DrakeOrganizer(StatusLine* parent, std::string pdf_file, std::st
                                const std::vector<std::string>& select_pages_from_checkbox_list)
     : OrganizerBase(parent, std::move(pdf_file), std::move(organizer_file_path), named_logger(logger_name)) {
     load_mapping(mapping_file_name, label_member);
-    for (const MappingForm& form : form_mapping_.forms()) {
-        if (!form.label) {
-            fail_mapping(*form.place, label_member, "is missing");
-        }
-    }
+    form_list_ = form_list_of(form_mapping_);
     select_labels(select_pages_from_checkbox_list);
-    for (const MappingForm& form : form_mapping_.forms()) {
-        form_list_.push_back(*form.label);
-    }
-    for (const MappingForm& form : form_mapping_.forms()) {
-        form_list_.push_back(text::replace_all(*form.label, "S_", "C_"));
-    }
     client_name_ = client_name_from_file_name(pdf_file_);
     open_pdf();
-    form_fields_data_ = FormFields::read(pdf_path_);
+    form_fields_data_ = read_organizer_form_fields(pdf_path_, "Drake");
 
     dispatch_ = {{"S_TPINFO.LD", writer(this, &DrakeOrganizer::write_info_to_table)},
                  {"S_INC.LD", writer(this, &DrakeOrganizer::write_income_to_table)},
@@ -62,8 +52,36 @@ DrakeOrganizer::DrakeOrganizer(StatusLine* parent, std::string pdf_file, std::st
                  {"S_OTHER.LD", writer(this, &DrakeOrganizer::write_deductions_to_table)}};
 }
 
+MappingFile DrakeOrganizer::mapping() {
+    return MappingFile::load(mapping_path(mapping_file_name), label_member);
+}
+
 std::vector<std::string> DrakeOrganizer::extract_keys_mappings_list() {
-    return pellinor::extract_keys_mappings_list(MappingFile::load(mapping_path(mapping_file_name), label_member));
+    return pellinor::extract_keys_mappings_list(mapping());
+}
+
+std::vector<std::string> DrakeOrganizer::form_list_of(const MappingFile& mapping) {
+    std::vector<std::string> labels;
+    for (const MappingForm& form : mapping.forms()) {
+        if (!form.label) {
+            fail_mapping(*form.place, label_member, "is missing");
+        }
+        labels.push_back(*form.label);
+    }
+    for (const MappingForm& form : mapping.forms()) {
+        labels.push_back(text::replace_all(*form.label, "S_", "C_"));
+    }
+    return labels;
+}
+
+bool DrakeOrganizer::looks_like(const PageRecord& page, const MappingFile& mapping) {
+    for (const MappingForm& form : mapping.forms()) {
+        if (form.label && (text::contains(page.text, *form.label) ||
+                           text::contains(page.text, text::replace_all(*form.label, "S_", "C_")))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string DrakeOrganizer::client_name_from_file_name(const std::string& pdf_file) {
@@ -134,8 +152,7 @@ DrakeOrganizer::FieldValue DrakeOrganizer::check_if_form_field_has_value(const s
         for (const FormFields::Field* f : *candidates) {
             names.push_back(f->name);
         }
-        // One write per line: files may be read on several threads at once.
-        std::cout << ("Multiple form fields found " + list_text(names) + "\n") << std::flush;
+        log_.debug("Multiple form fields found {}", list_text(names));
     }
     return result;
 }
@@ -144,13 +161,14 @@ void DrakeOrganizer::write_items(const std::string& form_name, DataTable& table,
     for (const MappingField& field : form_mapping_.fields_of(form_name)) {
         const std::string value = check_if_form_field_has_value(form_name, field).form_value;
         if (echo) {
-            std::cout << (field.name() + ": " + value + "\n") << std::flush;
+            log_.debug("{}: {}", field.name(), value);
         }
         table.append_row({field.name(), value});
     }
 }
 
-void DrakeOrganizer::write_entity(const std::string& form_name, DataTable& table, const std::string& name_text) {
+void DrakeOrganizer::write_entity(const std::string& form_name, DataTable& table,
+                                  const std::string& name_text) {
     const std::vector<MappingField>& fields = form_mapping_.fields_of(form_name);
     Cell name;
     for (const MappingField& field : fields) {
@@ -164,17 +182,20 @@ void DrakeOrganizer::write_entity(const std::string& form_name, DataTable& table
     }
 }
 
-void DrakeOrganizer::write_info_to_table(const std::string&, const std::string& form_name, const PageRecord&) {
+void DrakeOrganizer::write_info_to_table(const std::string&, const std::string& form_name,
+                                         const PageRecord&) {
     log_.info("Writing {} to info dataframe", form_name);
     write_items(form_name, dataframe_form_info, false);
 }
 
-void DrakeOrganizer::write_income_to_table(const std::string&, const std::string& form_name, const PageRecord&) {
+void DrakeOrganizer::write_income_to_table(const std::string&, const std::string& form_name,
+                                           const PageRecord&) {
     log_.info("Writing {} to w2 dataframe", form_name);
     write_items(form_name, dataframe_w2, false);
 }
 
-void DrakeOrganizer::write_income_2_to_table(const std::string&, const std::string& form_name, const PageRecord&) {
+void DrakeOrganizer::write_income_2_to_table(const std::string&, const std::string& form_name,
+                                             const PageRecord&) {
     log_.info("Writing {} to int div dataframe", form_name);
     write_items(form_name, dataframe_interest_dividends, true);
 }
@@ -184,7 +205,8 @@ void DrakeOrganizer::write_k1_to_table(const std::string&, const std::string& fo
     write_items(form_name, dataframe_k1, false);
 }
 
-void DrakeOrganizer::write_deductions_to_table(const std::string&, const std::string& form_name, const PageRecord&) {
+void DrakeOrganizer::write_deductions_to_table(const std::string&, const std::string& form_name,
+                                               const PageRecord&) {
     log_.info("Writing {} to deductions dataframe", form_name);
     write_items(form_name, dataframe_deductions, false);
 }
@@ -209,14 +231,15 @@ void DrakeOrganizer::write_schedule_f_data_to_table(const std::string&, const st
 
 void DrakeOrganizer::print_all_data_in_self() {
     const std::optional<std::string> file_name = file_name_without_extension_;
-    dump_state({{"file_name_without_extension", &file_name}, {"client_name", &client_name_}, {"year", &year_}},
-               {{"dataframe_form_info", &dataframe_form_info},
-                {"dataframe_schedule_e", &dataframe_schedule_e},
-                {"dataframe_k1", &dataframe_k1},
-                {"dataframe_schedule_c", &dataframe_schedule_c},
-                {"dataframe_schedule_f", &dataframe_schedule_f},
-                {"dataframe_w2", &dataframe_w2},
-                {"dataframe_interest_dividends", &dataframe_interest_dividends}});
+    dump_state(
+        {{"file_name_without_extension", &file_name}, {"client_name", &client_name_}, {"year", &year_}},
+        {{"dataframe_form_info", &dataframe_form_info},
+         {"dataframe_schedule_e", &dataframe_schedule_e},
+         {"dataframe_k1", &dataframe_k1},
+         {"dataframe_schedule_c", &dataframe_schedule_c},
+         {"dataframe_schedule_f", &dataframe_schedule_f},
+         {"dataframe_w2", &dataframe_w2},
+         {"dataframe_interest_dividends", &dataframe_interest_dividends}});
 }
 
 void DrakeOrganizer::remove_rows_with_empty_values(const std::vector<std::string>&) {
@@ -233,8 +256,9 @@ void DrakeOrganizer::remove_rows_with_empty_values(const std::vector<std::string
 
 void DrakeOrganizer::remove_duplicates() {
     log_.info("Removing duplicates");
-    for (DataTable* t : {&dataframe_form_info, &dataframe_w2, &dataframe_interest_dividends, &dataframe_k1,
-                         &dataframe_deductions, &dataframe_schedule_c, &dataframe_schedule_e, &dataframe_schedule_f}) {
+    for (DataTable* t :
+         {&dataframe_form_info, &dataframe_w2, &dataframe_interest_dividends, &dataframe_k1,
+          &dataframe_deductions, &dataframe_schedule_c, &dataframe_schedule_e, &dataframe_schedule_f}) {
         t->drop_duplicates();
     }
 }
@@ -261,8 +285,8 @@ DataTable DrakeOrganizer::create_export_dataframe(bool single_row, bool suppress
         lines.push_back(apply_label_rule(e.text, suppress_doc_label));
     }
 
-    return compose_rows({"", file_name_without_extension_, tp_first, tp_last, item("Taxpayer Email"), sp_first,
-                         sp_last, item("Spouse Email")},
+    return compose_rows({"", file_name_without_extension_, tp_first, tp_last, item("Taxpayer Email"),
+                         sp_first, sp_last, item("Spouse Email")},
                         lines, single_row, "Client Counter");
 }
 

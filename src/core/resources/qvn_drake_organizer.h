@@ -16,7 +16,7 @@ namespace pellinor {
 // is recognised by the labels of mappings/drake.json in its text; every
 // value comes from the form fields by name, nothing from page positions.
 class DrakeOrganizer : public OrganizerBase {
-public:
+  public:
     static constexpr const char* logger_name = "resources.qvn_drake_organizer";
     static constexpr const char* mapping_file_name = "drake.json";
 
@@ -31,12 +31,26 @@ public:
     // Loads the mapping, keeps the selected labels, builds form_list, opens
     // the PDF and reads its form fields once. Throws MappingError (mapping
     // missing, invalid, or a form without `form_label`), PdfError, or
-    // std::invalid_argument (a ticked entry without " | ").
+    // OrganizerError (a ticked entry without " | ", a PDF without form
+    // fields: a printed or flattened copy).
     DrakeOrganizer(StatusLine* parent, std::string pdf_file, std::string organizer_file_path,
                    const std::vector<std::string>& select_pages_from_checkbox_list);
 
+    // The gap threshold of the reader's merged lines.
+    static constexpr double line_gap = 4;
+
+    // mappings/drake.json. Throws MappingError.
+    static MappingFile mapping();
     // The items checklist of mappings/drake.json. Throws MappingError.
     static std::vector<std::string> extract_keys_mappings_list();
+
+    // The labels searched for on every page: every form's `form_label` in
+    // file order, then the same labels with every "S_" made "C_". Throws
+    // MappingError naming a form without `form_label`.
+    static std::vector<std::string> form_list_of(const MappingFile& mapping);
+    // True when the page's text holds a label of `mapping` (in either
+    // variant): the page looks like one of a Drake organizer.
+    static bool looks_like(const PageRecord& page, const MappingFile& mapping);
 
     // The client name of a file name: its pieces between "_" from the sixth
     // on, joined by spaces (the extension stays: "P1_P2_P3_P4_P5_Jane_Doe.pdf"
@@ -46,11 +60,16 @@ public:
     Classification search_page_for_form_type(const PageRecord& page_info) override;
     FieldValue check_if_form_field_has_value(const std::string& form_name, const MappingField& field);
 
-    void write_info_to_table(const std::string& form_label, const std::string& form_name, const PageRecord& page);
-    void write_income_to_table(const std::string& form_label, const std::string& form_name, const PageRecord& page);
-    void write_income_2_to_table(const std::string& form_label, const std::string& form_name, const PageRecord& page);
-    void write_k1_to_table(const std::string& form_label, const std::string& form_name, const PageRecord& page);
-    void write_deductions_to_table(const std::string& form_label, const std::string& form_name, const PageRecord& page);
+    void write_info_to_table(const std::string& form_label, const std::string& form_name,
+                             const PageRecord& page);
+    void write_income_to_table(const std::string& form_label, const std::string& form_name,
+                               const PageRecord& page);
+    void write_income_2_to_table(const std::string& form_label, const std::string& form_name,
+                                 const PageRecord& page);
+    void write_k1_to_table(const std::string& form_label, const std::string& form_name,
+                           const PageRecord& page);
+    void write_deductions_to_table(const std::string& form_label, const std::string& form_name,
+                                   const PageRecord& page);
     void write_schedule_c_data_to_table(const std::string& form_label, const std::string& form_name,
                                         const PageRecord& page);
     void write_schedule_e_data_to_table(const std::string& form_label, const std::string& form_name,
@@ -80,14 +99,14 @@ public:
     DataTable dataframe_schedule_f{
         {"Entity Number", "Principal Product", "Item Category", "Item Description", "Prior Year"}};
 
-protected:
-    double gap_threshold() const override { return 4; }
+  protected:
+    double gap_threshold() const override { return line_gap; }
     std::string fold_label(const std::string& label) const override;
     void log_found(const std::string& label, const std::optional<std::string>& form_name) override;
     void log_not_mapped(const std::string& label) override;
     const std::map<std::string, Writer, std::less<>>& dispatch_table() const override { return dispatch_; }
 
-private:
+  private:
     void write_items(const std::string& form_name, DataTable& table, bool echo);
     void write_entity(const std::string& form_name, DataTable& table, const std::string& name_text);
     // The form-field names that contain `fragment`, in form order (each

@@ -7,6 +7,7 @@
 
 #include "support/installation.h"
 #include "support/logging.h"
+#include "support/tax_year.h"
 #include "support/text.h"
 
 namespace pellinor {
@@ -20,7 +21,8 @@ constexpr double label_x_tolerance = 20;
 
 }  // namespace
 
-lacerte_organizer::lacerte_organizer(StatusLine* parent, std::string pdf_file, std::string organizer_file_path,
+lacerte_organizer::lacerte_organizer(StatusLine* parent, std::string pdf_file,
+                                     std::string organizer_file_path,
                                      const std::vector<std::string>& select_pages_from_checkbox_list)
     : OrganizerBase(parent, std::move(pdf_file), std::move(organizer_file_path), named_logger(logger_name)) {
     load_mapping(mapping_file_name, label_member);
@@ -45,15 +47,34 @@ lacerte_organizer::lacerte_organizer(StatusLine* parent, std::string pdf_file, s
                  {"25 p3", writer(this, &lacerte_organizer::write_itemized_deductions_data_to_table)}};
 }
 
+MappingFile lacerte_organizer::mapping() {
+    return MappingFile::load(mapping_path(mapping_file_name), label_member);
+}
+
 std::vector<std::string> lacerte_organizer::extract_keys_mappings_list() {
-    return pellinor::extract_keys_mappings_list(MappingFile::load(mapping_path(mapping_file_name), label_member));
+    return pellinor::extract_keys_mappings_list(mapping());
+}
+
+std::string lacerte_organizer::form_id_of(const PageRecord& page) {
+    for (const BBox& box : {narrow_label_box, wide_label_box}) {
+        std::string form_id = get_data_at_bbox_coordinates(page, box, label_x_tolerance, 3);
+        if (!form_id.empty()) {
+            return form_id;
+        }
+    }
+    return {};
+}
+
+bool lacerte_organizer::looks_like(const PageRecord& page, const MappingFile& mapping) {
+    const std::string form_id = form_id_of(page);
+    return !form_id.empty() && mapping.first_with_label(form_id) != nullptr;
 }
 
 std::string lacerte_organizer::client_number_from_file_name(const std::string& pdf_file) {
     const std::vector<std::string> pieces = text::split(text::without_extension(pdf_file), "-");
-    if (pieces.size() < 2) {
-        throw std::invalid_argument("The file name '" + pdf_file +
-                                    "' has no '-'; Lacerte organizers are named like 'Org-1001-Smith.pdf'");
+    if (pieces.size() < 2 || pieces[1].empty()) {
+        throw OrganizerError(
+            "the file name has no client number after its first \"-\", as in \"Org-1001-Smith.pdf\"");
     }
     return pieces[1];
 }
@@ -65,18 +86,13 @@ void lacerte_organizer::set_year_of_organizer() {
 
 Classification lacerte_organizer::search_page_for_form_type(const PageRecord& page_info) {
     log_.info("Searching page for form type");
-    for (const BBox& box : {narrow_label_box, wide_label_box}) {
-        const std::string form_id = get_data_at_bbox_coordinates(page_info, box, label_x_tolerance, 3);
-        if (form_id.empty()) {
-            continue;
-        }
-        Classification found{form_id, std::nullopt};
-        if (const MappingForm* form = form_mapping_.first_with_label(form_id)) {
+    Classification found{form_id_of(page_info), std::nullopt};
+    if (!found.label->empty()) {
+        if (const MappingForm* form = form_mapping_.first_with_label(*found.label)) {
             found.form_name = form->name;
         }
-        return found;
     }
-    return {std::string(), std::nullopt};
+    return found;
 }
 
 void lacerte_organizer::log_found(const std::string& label, const std::optional<std::string>& form_name) {
@@ -90,9 +106,8 @@ void lacerte_organizer::log_not_mapped(const std::string& label) {
 double lacerte_organizer::extract_first_number_from_form_id(const std::string& form_id) {
     log_.debug("Extracting first number from form id: {}", form_id);
     const std::string part = form_id.substr(0, form_id.find(','));
-    const bool has_letter = std::any_of(part.begin(), part.end(), [](char c) {
-        return std::isalpha(static_cast<unsigned char>(c)) != 0;
-    });
+    const bool has_letter = std::any_of(
+        part.begin(), part.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
     if (!has_letter) {
         return text::leading_number(part);
     }
@@ -121,8 +136,8 @@ double lacerte_organizer::extract_first_number_from_form_id(const std::string& f
     return number;
 }
 
-void lacerte_organizer::write_items(const std::string& form_id, const std::string& form_name, const PageRecord& page,
-                                    DataTable& table, Keep keep, bool skip_numbers) {
+void lacerte_organizer::write_items(const std::string& form_id, const std::string& form_name,
+                                    const PageRecord& page, DataTable& table, Keep keep, bool skip_numbers) {
     for (const MappingField& field : form_mapping_.fields_of(form_name)) {
         const std::string value = get_data_at_bbox_coordinates(page, field.bbox());
         if (keep != Keep::always && (value.empty() || (skip_numbers && field.name() == "No."))) {
@@ -138,13 +153,15 @@ void lacerte_organizer::write_info_to_table(const std::string& form_id, const st
     write_items(form_id, form_name, page, dataframe_form_info, Keep::always, false);
 }
 
-void lacerte_organizer::write_wages_pension_gambling_to_table(const std::string& form_id, const std::string& form_name,
+void lacerte_organizer::write_wages_pension_gambling_to_table(const std::string& form_id,
+                                                              const std::string& form_name,
                                                               const PageRecord& page) {
     log_.info("Writing {} to wages pension gambling dataframe", form_name);
     write_items(form_id, form_name, page, dataframe_wages_pension_gambling, Keep::value, true);
 }
 
-void lacerte_organizer::write_interest_dividends_to_table(const std::string& form_id, const std::string& form_name,
+void lacerte_organizer::write_interest_dividends_to_table(const std::string& form_id,
+                                                          const std::string& form_name,
                                                           const PageRecord& page) {
     log_.info("Writing {} to int div dataframe", form_name);
     write_items(form_id, form_name, page, dataframe_interest_dividends, Keep::value, false);
@@ -163,19 +180,20 @@ void lacerte_organizer::write_k1_to_table(const std::string& form_id, const std:
 }
 
 void lacerte_organizer::write_itemized_deductions_data_to_table(const std::string& form_id,
-                                                                const std::string& form_name, const PageRecord& page) {
+                                                                const std::string& form_name,
+                                                                const PageRecord& page) {
     log_.info("Writing {} to itemized deductions dataframe", form_name);
     write_items(form_id, form_name, page, dataframe_itemized_deductions, Keep::value, true);
 }
 
-void lacerte_organizer::write_direct_deposit_to_table(const std::string& form_id, const std::string& form_name,
-                                                      const PageRecord& page) {
+void lacerte_organizer::write_direct_deposit_to_table(const std::string& form_id,
+                                                      const std::string& form_name, const PageRecord& page) {
     log_.info("Writing {} to direct deposit dataframe", form_name);
     write_items(form_id, form_name, page, dataframe_direct_deposits, Keep::presence, true);
 }
 
-void lacerte_organizer::write_entity(const std::string& form_id, const std::string& form_name, const PageRecord& page,
-                                     DataTable& table, const std::string& name_text) {
+void lacerte_organizer::write_entity(const std::string& form_id, const std::string& form_name,
+                                     const PageRecord& page, DataTable& table, const std::string& name_text) {
     const std::vector<MappingField>& fields = form_mapping_.fields_of(form_name);
     Cell number;
     Cell name;
@@ -197,20 +215,20 @@ void lacerte_organizer::write_entity(const std::string& form_id, const std::stri
     }
 }
 
-void lacerte_organizer::write_schedule_c_data_to_table(const std::string& form_id, const std::string& form_name,
-                                                       const PageRecord& page) {
+void lacerte_organizer::write_schedule_c_data_to_table(const std::string& form_id,
+                                                       const std::string& form_name, const PageRecord& page) {
     log_.info("Writing {} to sch c dataframe", form_name);
     write_entity(form_id, form_name, page, dataframe_schedule_c, "Business Name");
 }
 
-void lacerte_organizer::write_schedule_e_data_to_table(const std::string& form_id, const std::string& form_name,
-                                                       const PageRecord& page) {
+void lacerte_organizer::write_schedule_e_data_to_table(const std::string& form_id,
+                                                       const std::string& form_name, const PageRecord& page) {
     log_.info("Writing {} to sch e dataframe", form_name);
     write_entity(form_id, form_name, page, dataframe_schedule_e, "Description of Property");
 }
 
-void lacerte_organizer::write_schedule_f_data_to_table(const std::string& form_id, const std::string& form_name,
-                                                       const PageRecord& page) {
+void lacerte_organizer::write_schedule_f_data_to_table(const std::string& form_id,
+                                                       const std::string& form_name, const PageRecord& page) {
     log_.info("Writing {} to sch f dataframe", form_name);
     write_entity(form_id, form_name, page, dataframe_schedule_f, "Principal Product");
 }
@@ -228,8 +246,8 @@ void lacerte_organizer::remove_rows_with_empty_values(const std::vector<std::str
     for (DataTable* t : {&dataframe_schedule_e, &dataframe_schedule_c, &dataframe_schedule_f}) {
         t->drop_absent({"Prior Year"});
     }
-    drop_rows_without_value({{&dataframe_wages_pension_gambling, "Source Name"},
-                             {&dataframe_interest_dividends, "Source Name"}});
+    drop_rows_without_value(
+        {{&dataframe_wages_pension_gambling, "Source Name"}, {&dataframe_interest_dividends, "Source Name"}});
     dataframe_k1.keep_non_blank("Name of Entity");
 }
 
@@ -258,10 +276,11 @@ DataTable lacerte_organizer::create_export_dataframe(bool single_row, bool suppr
         double number;
         std::string text;
     };
+    const std::string year_text = year ? *year : default_tax_year();
     std::vector<Sorted> sorted;
     for (const DocumentEntry& e : entries) {
-        sorted.push_back({extract_first_number_from_form_id(e.section),
-                          text::replace_all(e.text, "[[YEAR]]", year.value_or("2023"))});
+        sorted.push_back(
+            {extract_first_number_from_form_id(e.section), text::replace_all(e.text, "[[YEAR]]", year_text)});
     }
     std::stable_sort(sorted.begin(), sorted.end(), [](const Sorted& a, const Sorted& b) {
         return a.number != b.number ? a.number < b.number : a.text < b.text;

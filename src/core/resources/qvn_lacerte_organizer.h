@@ -14,22 +14,36 @@ namespace pellinor {
 // in the boxes mappings/lacerte.json gives. Documents are ordered by the
 // form number of the page they came from.
 class lacerte_organizer : public OrganizerBase {
-public:
+  public:
     static constexpr const char* logger_name = "resources.qvn_lacerte_organizer";
     static constexpr const char* mapping_file_name = "lacerte.json";
 
     // The client number is the second piece of the file name (without its
     // extension) split at "-". Throws MappingError, PdfError, or
-    // std::invalid_argument (a ticked entry without " | ", a file name
-    // without "-").
+    // OrganizerError (a ticked entry without " | ", a file name without a
+    // client number).
     lacerte_organizer(StatusLine* parent, std::string pdf_file, std::string organizer_file_path,
                       const std::vector<std::string>& select_pages_from_checkbox_list);
 
+    // The gap threshold of the reader's merged lines.
+    static constexpr double line_gap = 7;
+
+    // mappings/lacerte.json. Throws MappingError.
+    static MappingFile mapping();
     static std::vector<std::string> extract_keys_mappings_list();
 
+    // The form id in the label box: the merged lines wholly within x 505 to
+    // 610 and top 35 to bottom 63, or, when none, within x 480 to 610 (the
+    // box x 525 or 500 to 590, top 38-60, widened by 20 points across and 3
+    // down); "" when neither holds any.
+    static std::string form_id_of(const PageRecord& page);
+    // True when the page's label box holds a form id of `mapping`: the page
+    // looks like one of a Lacerte organizer (merged lines of line_gap).
+    static bool looks_like(const PageRecord& page, const MappingFile& mapping);
+
     // The second piece of the file name, without its extension, split at
-    // "-" ("Org-1001-Smith.pdf" gives "1001"). Throws std::invalid_argument
-    // when the name has no "-".
+    // "-" ("Org-1001-Smith.pdf" gives "1001"). Throws OrganizerError when
+    // that piece is missing or empty.
     static std::string client_number_from_file_name(const std::string& pdf_file);
 
     // The reader reads no year: the year is the empty text, which no year
@@ -40,13 +54,16 @@ public:
     // "25 p2" 25.2, "25 p3 cont" 25.31, "13.1 cont" 13.01.
     double extract_first_number_from_form_id(const std::string& form_id);
 
-    void write_info_to_table(const std::string& form_id, const std::string& form_name, const PageRecord& page);
-    void write_direct_deposit_to_table(const std::string& form_id, const std::string& form_name, const PageRecord& page);
+    void write_info_to_table(const std::string& form_id, const std::string& form_name,
+                             const PageRecord& page);
+    void write_direct_deposit_to_table(const std::string& form_id, const std::string& form_name,
+                                       const PageRecord& page);
     void write_wages_pension_gambling_to_table(const std::string& form_id, const std::string& form_name,
                                                const PageRecord& page);
     void write_interest_dividends_to_table(const std::string& form_id, const std::string& form_name,
                                            const PageRecord& page);
-    void write_misc_income_to_table(const std::string& form_id, const std::string& form_name, const PageRecord& page);
+    void write_misc_income_to_table(const std::string& form_id, const std::string& form_name,
+                                    const PageRecord& page);
     void write_k1_to_table(const std::string& form_id, const std::string& form_name, const PageRecord& page);
     void write_itemized_deductions_data_to_table(const std::string& form_id, const std::string& form_name,
                                                  const PageRecord& page);
@@ -60,7 +77,8 @@ public:
     void remove_duplicates() override;
     void remove_rows_with_empty_values(const std::vector<std::string>& columns = {}) override;
     void remove_schedule_columns() override;
-    // `year` replaces "[[YEAR]]"; "2023" when not given.
+    // `year` (the tax year of the run) replaces "[[YEAR]]"; this calendar
+    // year when not given.
     DataTable create_export_dataframe(bool single_row = true, bool suppress_doc_label = false,
                                       const std::optional<std::string>& year = std::nullopt) override;
     void print_all_data_in_self() override;
@@ -72,20 +90,20 @@ public:
     DataTable dataframe_misc_income{{"Form ID", "Type", "Source Name"}};
     DataTable dataframe_k1{{"Form ID", "Type", "Name of Entity"}};
     DataTable dataframe_itemized_deductions{{"Form ID", "Type", "Source Name"}};
-    DataTable dataframe_schedule_c{
-        {"Form ID", "Entity Number", "Entity Description", "Item Category", "Item Description", "Prior Year"}};
-    DataTable dataframe_schedule_e{
-        {"Form ID", "Entity Number", "Description of Property", "Item Category", "Item Description", "Prior Year"}};
+    DataTable dataframe_schedule_c{{"Form ID", "Entity Number", "Entity Description", "Item Category",
+                                    "Item Description", "Prior Year"}};
+    DataTable dataframe_schedule_e{{"Form ID", "Entity Number", "Description of Property", "Item Category",
+                                    "Item Description", "Prior Year"}};
     DataTable dataframe_schedule_f{
         {"Form ID", "Entity Number", "Principal Product", "Item Category", "Item Description", "Prior Year"}};
 
-protected:
-    double gap_threshold() const override { return 7; }
+  protected:
+    double gap_threshold() const override { return line_gap; }
     void log_found(const std::string& label, const std::optional<std::string>& form_name) override;
     void log_not_mapped(const std::string& label) override;
     const std::map<std::string, Writer, std::less<>>& dispatch_table() const override { return dispatch_; }
 
-private:
+  private:
     // What an item writer keeps of a field: nothing, or the third cell.
     enum class Keep { always, value, presence };
     void write_items(const std::string& form_id, const std::string& form_name, const PageRecord& page,

@@ -21,7 +21,8 @@ const char* const counted_labels[] = {"1",  "2",  "10", "11", "12", "13", "14", 
 
 }  // namespace
 
-ultratax_organizer::ultratax_organizer(StatusLine* parent, std::string pdf_file, std::string organizer_file_path,
+ultratax_organizer::ultratax_organizer(StatusLine* parent, std::string pdf_file,
+                                       std::string organizer_file_path,
                                        const std::vector<std::string>& select_pages_from_checkbox_list)
     : OrganizerBase(parent, std::move(pdf_file), std::move(organizer_file_path), named_logger(logger_name)) {
     load_mapping(mapping_file_name, label_member);
@@ -30,22 +31,21 @@ ultratax_organizer::ultratax_organizer(StatusLine* parent, std::string pdf_file,
         form_list_with_counts_.emplace_back(label, 0);
     }
     open_pdf();
-    form_fields_data_ = FormFields::read(pdf_path_);
+    form_fields_data_ = read_organizer_form_fields(pdf_path_, "UltraTax");
     auto [year, client_number] = get_client_number_and_year_from_form_fields_data();
     year_ = std::move(year);
     client_number_ = std::move(client_number);
     field_prefix_ = "CSIEORG" + *year_ + "_" + *client_number_;
     client_name_ = get_client_name();
 
-    auto page_writer = [this](void (ultratax_organizer::*method)(const std::string&, const PageRecord&)) -> Writer {
-        return [this, method](const std::string& label, const std::optional<std::string>&, const PageRecord& page) {
-            (this->*method)(label, page);
-        };
+    auto page_writer =
+        [this](void (ultratax_organizer::*method)(const std::string&, const PageRecord&)) -> Writer {
+        return [this, method](const std::string& label, const std::optional<std::string>&,
+                              const PageRecord& page) { (this->*method)(label, page); };
     };
     auto label_writer = [this](void (ultratax_organizer::*method)(const std::string&)) -> Writer {
-        return [this, method](const std::string& label, const std::optional<std::string>&, const PageRecord&) {
-            (this->*method)(label);
-        };
+        return [this, method](const std::string& label, const std::optional<std::string>&,
+                              const PageRecord&) { (this->*method)(label); };
     };
     dispatch_ = {{"1", label_writer(&ultratax_organizer::write_info_to_table)},
                  {"2", label_writer(&ultratax_organizer::write_info_to_table)},
@@ -66,11 +66,26 @@ ultratax_organizer::ultratax_organizer(StatusLine* parent, std::string pdf_file,
                  {"80", label_writer(&ultratax_organizer::write_dependent_care_data_to_table)}};
 }
 
-std::vector<std::string> ultratax_organizer::extract_keys_mappings_list() {
-    return pellinor::extract_keys_mappings_list(MappingFile::load(mapping_path(mapping_file_name), label_member));
+MappingFile ultratax_organizer::mapping() {
+    return MappingFile::load(mapping_path(mapping_file_name), label_member);
 }
 
-std::pair<std::string, std::string> ultratax_organizer::get_client_number_and_year_from_form_fields_data() const {
+std::vector<std::string> ultratax_organizer::extract_keys_mappings_list() {
+    return pellinor::extract_keys_mappings_list(mapping());
+}
+
+std::string ultratax_organizer::label_of(const PageRecord& page, spdlog::logger* log) {
+    std::string label = get_data_at_bbox_coordinates(page, portrait_label_box, 3, 3, log);
+    return label.empty() ? get_data_at_bbox_coordinates(page, landscape_label_box, 3, 3, log) : label;
+}
+
+bool ultratax_organizer::looks_like(const PageRecord& page, const MappingFile& mapping) {
+    const std::string label = label_of(page);
+    return !label.empty() && mapping.first_with_label(label) != nullptr;
+}
+
+std::pair<std::string, std::string> ultratax_organizer::get_client_number_and_year_from_form_fields_data()
+    const {
     return identity_from_field_names(form_fields_data_);
 }
 
@@ -81,7 +96,7 @@ std::pair<std::string, std::string> ultratax_organizer::identity_from_field_name
             return {text::without_first_code_points(pieces[0], 7), pieces[1]};
         }
     }
-    throw std::runtime_error("Client number and year not found in form fields data");
+    throw OrganizerError("Client number and year not found in form fields data");
 }
 
 std::string ultratax_organizer::get_client_name() {
@@ -123,14 +138,14 @@ int ultratax_organizer::count_of(const std::string& label) const {
     throw std::out_of_range("The form label " + label + " has no page count");
 }
 
-std::string ultratax_organizer::build_form_field_name(const std::string& form, const MappingField& field) const {
+std::string ultratax_organizer::build_form_field_name(const std::string& form,
+                                                      const MappingField& field) const {
     const std::string instance = form == "1" ? "1" : std::to_string(count_of(form));
     return field_prefix_ + "_" + field.section() + "_" + instance + "_" + field.id();
 }
 
-ultratax_organizer::FieldValue ultratax_organizer::check_if_form_field_has_value(const std::string& form_found,
-                                                                                 const MappingField& field,
-                                                                                 const PageRecord* page_info) {
+ultratax_organizer::FieldValue ultratax_organizer::check_if_form_field_has_value(
+    const std::string& form_found, const MappingField& field, const PageRecord* page_info) {
     log_.info("Checking if form field has value: {}", field.name());
     FieldValue result{field.name(), "", ""};
     if (text::contains(field.type(), "Form")) {
@@ -166,8 +181,8 @@ const std::vector<MappingField>& ultratax_organizer::get_form_fields(const std::
     return *form->fields;
 }
 
-const MappingField* ultratax_organizer::get_field_by_name_and_group(const std::vector<MappingField>& form_fields,
-                                                                    const std::string& field_name, int group_id) {
+const MappingField* ultratax_organizer::get_field_by_name_and_group(
+    const std::vector<MappingField>& form_fields, const std::string& field_name, int group_id) {
     for (const MappingField& field : form_fields) {
         if (field.field_name == field_name && field.group_id == group_id) {
             return &field;
@@ -178,10 +193,7 @@ const MappingField* ultratax_organizer::get_field_by_name_and_group(const std::v
 
 Classification ultratax_organizer::search_page_for_form_type(const PageRecord& dic_text) {
     log_.info("Searching for form type");
-    std::string label = get_data_at_bbox_coordinates(dic_text, portrait_label_box, 3, 3, &log_);
-    if (label.empty()) {
-        label = get_data_at_bbox_coordinates(dic_text, landscape_label_box, 3, 3, &log_);
-    }
+    const std::string label = label_of(dic_text, &log_);
     if (label.empty()) {
         log_.info("No form type found on page.");
     }
@@ -210,7 +222,9 @@ void ultratax_organizer::write_items(const std::string& form_found, DataTable& t
 
 void ultratax_organizer::write_info_to_table(const std::string& form_found) {
     log_.info("Writing {} to info dataframe", form_found);
-    write_items(form_found, dataframe_form_info, [](const FieldValue& v) { return DataTable::Row{v.name, v.form_value}; });
+    write_items(form_found, dataframe_form_info, [](const FieldValue& v) {
+        return DataTable::Row{v.name, v.form_value};
+    });
 }
 
 void ultratax_organizer::write_w2_to_table(const std::string& form_found) {
@@ -224,23 +238,27 @@ void ultratax_organizer::write_1099_data_to_table(const std::string& form_found)
         {"13", "1099INT"}, {"14", "1099DIV"}, {"24", "1099R"}, {"55", "1099Q"}};
     const auto type = form_types.find(form_found);
     const Cell form_type = type == form_types.end() ? Cell() : Cell(type->second);
-    write_items(form_found, dataframe_interest_dividends,
-                [&](const FieldValue& v) { return DataTable::Row{form_type, v.form_value}; });
+    write_items(form_found, dataframe_interest_dividends, [&](const FieldValue& v) {
+        return DataTable::Row{form_type, v.form_value};
+    });
 }
 
 void ultratax_organizer::write_schedule_a_data_to_table(const std::string& form_found) {
     log_.info("Writing {} to sch a dataframe", form_found);
-    write_items(form_found, dataframe_schedule_a,
-                [](const FieldValue& v) { return DataTable::Row{v.form_value, v.box_value}; });
+    write_items(form_found, dataframe_schedule_a, [](const FieldValue& v) {
+        return DataTable::Row{v.form_value, v.box_value};
+    });
 }
 
 void ultratax_organizer::write_education_data_to_table(const std::string& form_found) {
     log_.info("Writing {} to education dataframe", form_found);
-    write_items(form_found, dataframe_education, [](const FieldValue& v) { return DataTable::Row{v.form_value}; });
+    write_items(form_found, dataframe_education,
+                [](const FieldValue& v) { return DataTable::Row{v.form_value}; });
 }
 
 void ultratax_organizer::write_dependent_care_data_to_table(const std::string& form_found) {
-    write_items(form_found, dataframe_dependent_care, [](const FieldValue& v) { return DataTable::Row{v.form_value}; });
+    write_items(form_found, dataframe_dependent_care,
+                [](const FieldValue& v) { return DataTable::Row{v.form_value}; });
 }
 
 void ultratax_organizer::write_groups(const std::string& form_found, DataTable& table, int groups) {
@@ -279,7 +297,8 @@ void ultratax_organizer::write_k1_to_table(const std::string& form_found, const 
         const char* names[3] = {"Entity Number", "EIN", "Name of Entity"};
         for (int i = 0; i < 3; ++i) {
             if (const MappingField* field = get_field_by_name_and_group(fields, names[i], g)) {
-                const FieldValue v = check_if_form_field_has_value(form_found, *field, i == 0 ? &page_info : nullptr);
+                const FieldValue v =
+                    check_if_form_field_has_value(form_found, *field, i == 0 ? &page_info : nullptr);
                 values[i] = i == 0 ? v.box_value : v.form_value;
             }
         }
@@ -287,8 +306,8 @@ void ultratax_organizer::write_k1_to_table(const std::string& form_found, const 
     }
 }
 
-void ultratax_organizer::write_entity(const std::string& form_found, const PageRecord& page_info, DataTable& table,
-                                      bool stop_when_set) {
+void ultratax_organizer::write_entity(const std::string& form_found, const PageRecord& page_info,
+                                      DataTable& table, bool stop_when_set) {
     const std::vector<MappingField>& fields = get_form_fields(form_found);
     Cell number;
     Cell description;
@@ -314,17 +333,20 @@ void ultratax_organizer::write_entity(const std::string& form_found, const PageR
     }
 }
 
-void ultratax_organizer::write_schedule_c_data_to_table(const std::string& form_found, const PageRecord& page_info) {
+void ultratax_organizer::write_schedule_c_data_to_table(const std::string& form_found,
+                                                        const PageRecord& page_info) {
     log_.info("Writing {} to sch c dataframe", form_found);
     write_entity(form_found, page_info, dataframe_schedule_c, false);
 }
 
-void ultratax_organizer::write_rent_data_to_table(const std::string& form_found, const PageRecord& page_info) {
+void ultratax_organizer::write_rent_data_to_table(const std::string& form_found,
+                                                  const PageRecord& page_info) {
     log_.info("Writing {} to sch e dataframe", form_found);
     write_entity(form_found, page_info, dataframe_rent, true);
 }
 
-void ultratax_organizer::write_schedule_f_data_to_table(const std::string& form_found, const PageRecord& page_info) {
+void ultratax_organizer::write_schedule_f_data_to_table(const std::string& form_found,
+                                                        const PageRecord& page_info) {
     log_.info("Writing {} to sch f dataframe", form_found);
     write_entity(form_found, page_info, dataframe_schedule_f, true);
 }
@@ -346,24 +368,26 @@ void ultratax_organizer::write_broker_data_to_table(const std::string& form_foun
         return;
     }
     const std::string trimmed(text::strip(account));
-    dataframe_interest_dividends.append_row({"1099CONS", *broker + " - " + text::last_code_points(trimmed, 4)});
+    dataframe_interest_dividends.append_row(
+        {"1099CONS", *broker + " - " + text::last_code_points(trimmed, 4)});
 }
 
 void ultratax_organizer::print_all_data_in_self() {
     const std::optional<std::string> file_name = file_name_without_extension_;
-    dump_state({{"file_name_without_extension", &file_name}, {"client_name", &client_name_}, {"year", &year_}},
-               {{"dataframe_form_info", &dataframe_form_info},
-                {"dataframe_rent", &dataframe_rent},
-                {"dataframe_k1", &dataframe_k1},
-                {"dataframe_schedule_c", &dataframe_schedule_c},
-                {"dataframe_schedule_f", &dataframe_schedule_f},
-                {"dataframe_w2", &dataframe_w2},
-                {"dataframe_interest_dividends", &dataframe_interest_dividends},
-                {"dataframe_schedule_a", &dataframe_schedule_a},
-                {"dataframe_education", &dataframe_education},
-                {"dataframe_dependent_care", &dataframe_dependent_care},
-                {"dataframe_income_summary", &dataframe_income_summary},
-                {"dataframe_interest_dividends_summary", &dataframe_interest_dividends_summary}});
+    dump_state(
+        {{"file_name_without_extension", &file_name}, {"client_name", &client_name_}, {"year", &year_}},
+        {{"dataframe_form_info", &dataframe_form_info},
+         {"dataframe_rent", &dataframe_rent},
+         {"dataframe_k1", &dataframe_k1},
+         {"dataframe_schedule_c", &dataframe_schedule_c},
+         {"dataframe_schedule_f", &dataframe_schedule_f},
+         {"dataframe_w2", &dataframe_w2},
+         {"dataframe_interest_dividends", &dataframe_interest_dividends},
+         {"dataframe_schedule_a", &dataframe_schedule_a},
+         {"dataframe_education", &dataframe_education},
+         {"dataframe_dependent_care", &dataframe_dependent_care},
+         {"dataframe_income_summary", &dataframe_income_summary},
+         {"dataframe_interest_dividends_summary", &dataframe_interest_dividends_summary}});
 }
 
 void ultratax_organizer::removed_sch_columns() {
@@ -424,9 +448,9 @@ DataTable ultratax_organizer::create_export_dataframe(bool single_row, bool supp
                                                : text::replace_all(entry, "| ", ": "));
         }
     }
-    return compose_rows({client_number_.value_or(""), file_name_without_extension_, item("Taxpayer First Name"),
-                         item("Taxpayer Last Name"), item("Taxpayer Email"), item("Spouse First Name"),
-                         item("Spouse Last Name"), item("Spouse Email")},
+    return compose_rows({client_number_.value_or(""), file_name_without_extension_,
+                         item("Taxpayer First Name"), item("Taxpayer Last Name"), item("Taxpayer Email"),
+                         item("Spouse First Name"), item("Spouse Last Name"), item("Spouse Email")},
                         lines, single_row);
 }
 

@@ -16,7 +16,7 @@ namespace pellinor {
 // printed in a box at the top right; the n-th page of a label is instance n
 // of its fields (label "1" is always instance 1).
 class ultratax_organizer : public OrganizerBase {
-public:
+  public:
     static constexpr const char* logger_name = "resources.qvn_ultratax_organizer";
     static constexpr const char* mapping_file_name = "ultratax.json";
 
@@ -28,17 +28,30 @@ public:
         std::string box_value;
     };
 
-    // Throws MappingError, PdfError, std::invalid_argument (a ticked entry
-    // without " | "), or std::runtime_error "Client number and year not
-    // found in form fields data". The PDF is released on failure.
+    // Throws MappingError, PdfError, or OrganizerError (a ticked entry
+    // without " | ", a PDF without form fields, or "Client number and year
+    // not found in form fields data"). The PDF is released on failure.
     ultratax_organizer(StatusLine* parent, std::string pdf_file, std::string organizer_file_path,
                        const std::vector<std::string>& select_pages_from_checkbox_list);
 
+    // The gap threshold of the reader's merged lines.
+    static constexpr double line_gap = 4;
+
+    // mappings/ultratax.json. Throws MappingError.
+    static MappingFile mapping();
     static std::vector<std::string> extract_keys_mappings_list();
+
+    // The text in the portrait label box (x 570-586, top 16-27, widened by 3
+    // points), or, when that is empty, in the landscape one (x 745-761);
+    // "" when both are. Logs "Searching for data" through `log` per box.
+    static std::string label_of(const PageRecord& page, spdlog::logger* log = nullptr);
+    // True when the page's label box holds a label of `mapping`: the page
+    // looks like one of an UltraTax organizer.
+    static bool looks_like(const PageRecord& page, const MappingFile& mapping);
 
     // (year, client number) from the first form-field name that contains
     // "CSIEORG" and a "_": the first piece (at "_") without its first seven
-    // characters, and the second piece. Throws std::runtime_error "Client
+    // characters, and the second piece. Throws OrganizerError "Client
     // number and year not found in form fields data" when none does.
     std::pair<std::string, std::string> get_client_number_and_year_from_form_fields_data() const;
     static std::pair<std::string, std::string> identity_from_field_names(const FormFields& fields);
@@ -50,7 +63,7 @@ public:
     // warning, when there are none.
     const std::vector<MappingField>& get_form_fields(const std::string& form_found);
     static const MappingField* get_field_by_name_and_group(const std::vector<MappingField>& form_fields,
-                                                          const std::string& field_name, int group_id);
+                                                           const std::string& field_name, int group_id);
 
     Classification search_page_for_form_type(const PageRecord& dic_text) override;
 
@@ -89,17 +102,18 @@ public:
     DataTable dataframe_dependent_care{{"Description"}};
     DataTable dataframe_income_summary{{"Form Type", "Description"}};
     DataTable dataframe_interest_dividends_summary{{"Form Type", "Description"}};
-    DataTable dataframe_rent{{"Entity Number", "Entity Description", "Item Category", "Item Description", "Prior Year"}};
+    DataTable dataframe_rent{
+        {"Entity Number", "Entity Description", "Item Category", "Item Description", "Prior Year"}};
     DataTable dataframe_schedule_f{
         {"Entity Number", "Entity Description", "Item Category", "Item Description", "Prior Year"}};
 
-protected:
-    double gap_threshold() const override { return 4; }
+  protected:
+    double gap_threshold() const override { return line_gap; }
     void log_found(const std::string& label, const std::optional<std::string>& form_name) override;
     void log_not_mapped(const std::string& label) override;
     const std::map<std::string, Writer, std::less<>>& dispatch_table() const override { return dispatch_; }
 
-private:
+  private:
     // Item writers: one row per field of the label, built from the field
     // and its values.
     void write_items(const std::string& form_found, DataTable& table,

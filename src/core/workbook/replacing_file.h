@@ -5,13 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "support/user_error.h"
+
 namespace pellinor {
 
 // A failure to write an output file; the message names the file and the
 // reason. Nothing of an earlier file of the same name is lost.
-class WriteError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
+class WriteError : public UserError {
+  public:
+    using UserError::UserError;
 };
 
 // Writes a file whole or not at all: the content goes to a fresh temporary
@@ -19,7 +21,7 @@ public:
 // one step. Until commit() the target is untouched; a ReplacingFile that is
 // destroyed without commit() removes its temporary file.
 class ReplacingFile {
-public:
+  public:
     // Creates the temporary file. Throws WriteError naming `target` when the
     // folder does not exist or is not writable.
     explicit ReplacingFile(std::filesystem::path target);
@@ -35,7 +37,7 @@ public:
     // Throws WriteError (the target then keeps its earlier content).
     void commit();
 
-private:
+  private:
     std::filesystem::path target_;
     std::filesystem::path temporary_;
     bool committed_ = false;

@@ -7,12 +7,14 @@
 #include <variant>
 #include <vector>
 
+#include "support/user_error.h"
+
 namespace pellinor {
 
 // A workbook that cannot be read; the message names the file and the reason.
-class WorkbookReadError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
+class WorkbookReadError : public UserError {
+  public:
+    using UserError::UserError;
 };
 
 // One cell value of a read sheet: empty, text, number or boolean. Dates

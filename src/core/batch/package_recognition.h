@@ -1,0 +1,63 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "batch/packages.h"
+#include "resources/mapping_file.h"
+
+// Which tax package organizers look like, from their first pages: the
+// label each package's reader looks for, where it looks for it.
+namespace pellinor {
+
+class PackageRecogniser {
+  public:
+    // The most pages of one file that recognition reads.
+    static constexpr int max_pages = 3;
+
+    // Reads the four mapping files once; a package whose mapping file
+    // cannot be read is never recognised.
+    PackageRecogniser();
+
+    // The package the PDF looks like: the one whose reader recognises more
+    // of its first pages than any other's. Reading stops at the first page
+    // that one reader alone recognises, and after max_pages. A CCH organizer
+    // is a Pro System one when its file name is named as Pro System names
+    // them and not as Axcess does, else an Axcess one. Nothing when the file
+    // cannot be read, or no package, or more than one, leads.
+    std::optional<Package> recognise(const std::filesystem::path& pdf, const std::string& file_name) const;
+
+  private:
+    std::optional<MappingFile> drake_;
+    std::optional<MappingFile> cch_;
+    std::optional<MappingFile> lacerte_;
+    std::optional<MappingFile> ultratax_;
+};
+
+// What the organizers of a folder look like.
+struct FolderRecognition {
+    int files = 0;                                // the PDFs looked at
+    std::vector<std::pair<Package, int>> counts;  // packages recognised, most files first (ties in box order)
+    int unrecognised = 0;
+    // The package that more than half of the recognised files look like.
+    std::optional<Package> package;
+
+    // "Recognised as Drake organizers: 5 of 5" (that package's files of all);
+    // "" when no package holds most.
+    std::string line() const;
+    // "3 Drake, 2 Lacerte, 1 not recognised".
+    std::string counts_text() const;
+};
+
+// Recognises each of `pdf_files` (native names) in `folder` (native text
+// ending with "/").
+FolderRecognition recognise_folder(const std::string& folder, const std::vector<std::string>& pdf_files);
+
+// "These organizers look like Drake organizers: choose "Drake" as the tax
+// software."
+std::string wrong_package_hint(Package package);
+
+}  // namespace pellinor
