@@ -29,7 +29,8 @@ namespace {
 const QString instructions = QStringLiteral(
     "\nWelcome to the Quorvane Pellinor.\n"
     "This program will harvest data from PDF organizers in a specified folder.\n"
-    "It will save an Excel file with the data in the same folder call Document_List.xlsx.\n"
+    "It will save the list in the same folder as an Excel file called \"Document Request List\" and the time "
+    "(see the options below).\n"
     "If you have any issues, please submit a ticket by going to our website.\n\n");
 
 const QString output_options = QStringLiteral(
@@ -101,7 +102,10 @@ app_organizers::app_organizers(QWidget* parent, pellinor::SupportLog support_log
 
     add_label(instructions);
     if (pellinor::root_level() == spdlog::level::debug) {
-        QLabel* debug = add_label("This is a debug version. Set level and re-compile");
+        QLabel* debug = add_label(
+            "Debug logging is on (started with -log debug): every page is dumped into the organizer folder. "
+            "Start "
+            "without -log debug for everyday use.");
         debug->setStyleSheet("background-color: " + colour(red) + ";");
     }
 
@@ -376,8 +380,7 @@ std::vector<std::string> app_organizers::get_checkbox_filter_pages() const {
 }
 
 void app_organizers::set_path_to_extra_sheets() {
-    const QString path =
-        FileDialogs::open_file(this, "Set path to extra sheets", "Excel files (*.xlsx *.xls)");
+    const QString path = FileDialogs::open_file(this, "Set path to extra sheets", "Excel workbooks (*.xlsx)");
     pellinor::root_logger().info("File selected: {}", path.toStdString());
     // Cancelling keeps the earlier choice, so the label always names what is used.
     if (path.isEmpty()) {

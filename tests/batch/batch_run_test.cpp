@@ -327,12 +327,13 @@ TEST_F(BatchRunTest, SeparateFilesShareOneStampInFileNameOrder) {
     EXPECT_EQ(std::get<std::string>(sheet.rows[0][1]), "Taxpayer First Name");  // no File Name column
 }
 
-TEST_F(BatchRunTest, FileInUseStopsTheSeparateExport) {
+TEST_F(BatchRunTest, AnOutputThatCannotBeReplacedStopsTheSeparateExport) {
     add_files({{"A.pdf", {.lines = {"1"}}}, {"B.pdf", {.lines = {"2"}}}, {"C.pdf", {.lines = {"3"}}}});
     settings.update([](RunSettingsValues& v) { v.output_format = layout_separate_files; });
     std::filesystem::create_directory(dir / "Document Request List B.xlsx");
     const RunOutcome outcome = run("Drake");
-    EXPECT_EQ(panel.last().text, "Error: File is open. Please close the file and try again.");
+    EXPECT_EQ(panel.last().text,
+              "Cannot write " + dir.folder() + "Document Request List B.xlsx: it is a folder");
     EXPECT_EQ(panel.last().emphasis, Emphasis::error);
     EXPECT_TRUE(std::filesystem::exists(dir / "Document Request List A.xlsx"));
     EXPECT_FALSE(std::filesystem::exists(dir / "Document Request List C.xlsx"));
@@ -393,10 +394,9 @@ TEST_F(BatchRunTest, AReportThatCannotBeWrittenIsAnErrorLikeAnyOutput) {
     settings.update([](RunSettingsValues& v) { v.write_run_report = true; });
     std::filesystem::create_directory(dir / "Document Request List Run Report.xlsx");
     const RunOutcome outcome = run("Drake");
-    EXPECT_EQ(panel.last().text,
-              "Data exported to " + dir.folder() +
-                  "Document Request List\n\nError: File is open. Please close the file and try "
-                  "again.");
+    EXPECT_EQ(panel.last().text, "Data exported to " + dir.folder() +
+                                     "Document Request List\n\nCannot write " + dir.folder() +
+                                     "Document Request List Run Report.xlsx: it is a folder");
     EXPECT_EQ(panel.last().emphasis, Emphasis::error);
     EXPECT_TRUE(outcome.write_failed);
     ASSERT_TRUE(panel.summary);

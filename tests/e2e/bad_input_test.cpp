@@ -70,7 +70,7 @@ TEST(BadInput, DamagedAndStrangePdfsAreReportedAndTheRunGoesOn) {
     const std::string f = folder.folder();
     EXPECT_THAT(out, HasSubstr("Error on file notes.pdf: " + f + "notes.pdf is not a PDF file\n"));
     EXPECT_THAT(out, HasSubstr("Error on file empty.pdf: " + f + "empty.pdf is empty\n"));
-    EXPECT_THAT(out, HasSubstr("Error on file locked.pdf: " + f + "locked.pdf is encrypted\n"));
+    EXPECT_THAT(out, HasSubstr("Error on file locked.pdf: " + f + "locked.pdf needs a password to open\n"));
     // A PDF without form fields is no Drake organizer, or a printed copy of one.
     EXPECT_THAT(
         out, HasSubstr("Error on file zero pages.pdf: the organizer has no form fields; it may be a printed "

@@ -96,6 +96,25 @@ TEST(BatchCommandLine, ThePackageIsRecognisedFromTheOrganizers) {
     EXPECT_THAT(r.err, HasSubstr("(3 Drake, 3 Lacerte, 1 not recognised); name it with --package"));
 }
 
+// Page dumps land in the organizer folder wherever the program is started,
+// and standard output holds the final message alone.
+TEST(BatchCommandLine, DebugPageDumpsGoToTheOrganizerFolder) {
+    TempDir folder;
+    TempDir elsewhere;
+    std::filesystem::copy_file(std::filesystem::path(PELLINOR_SOURCE_DIR) / "samples" / "drake" /
+                                   "2024_ORG_1001_DRK_IND_John_Smith.pdf",
+                               folder / "2024_ORG_1001_DRK_IND_John_Smith.pdf");
+    const auto r = testing::run_program(
+        {PELLINOR_BATCH, native_text(folder.path()), "--package", "drake", "--no-timestamp", "-log", "debug"},
+        elsewhere.path());
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(folder / "page_0.json"));
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
+    EXPECT_EQ(testing::without_carriage_returns(r.out),
+              "Data exported to " + folder.folder() + "Document Request List\n");
+    EXPECT_THAT(r.err, HasSubstr("resources.qvn_drake_organizer - DEBUG - 1099-INT: First National Bank\n"));
+}
+
 TEST(BatchCommandLine, ListsTheChecklistOfAPackage) {
     const auto r = testing::run_program({PELLINOR_BATCH, "--list-items", "--package", "Drake"});
     ASSERT_EQ(r.exit_code, 0) << r.err;

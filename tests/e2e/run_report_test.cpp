@@ -42,7 +42,7 @@ TEST(RunReport, EveryOrganizerWithWhatWasReadAndItsOutcome) {
     ASSERT_EQ(rows.size(), 8u);
     EXPECT_EQ(rows[0], report_header);
     EXPECT_THAT(rows[1],
-                ElementsAre("2024 X1001 Organizer", "1001", "", "8#", "7#", "0#",
+                ElementsAre("2024 X1001 Organizer", "1001", "JOHN A SMITH & MARY SMITH", "8#", "7#", "0#",
                             "Taxpayer and Spouse Information; Wages, Salaries and Tips; Interest Income; "
                             "Dividend Income; Brokerage Statements; Interest Paid; Estimated Tax Payments",
                             "10#", "Documents listed"));
@@ -72,9 +72,10 @@ TEST(RunReport, OneReportInCsvForTheSeparateLayoutAndAlsoWhenNothingWasFound) {
                                           "separate", "--type", "csv", "--name", "Office", "--year", "2025"});
     EXPECT_EQ(result.exit_code, 2);
     const std::string csv = testing::read_file(folder / "Office Run Report.csv");
-    EXPECT_THAT(csv,
-                HasSubstr("File Name,Client,Client Name,Pages,Pages Recognised,Pages Without Text,Forms Read,"
-                          "Documents Listed,Outcome\r\n2024 X1001 Organizer,1001,,8,7,0,"));
+    EXPECT_THAT(
+        csv,
+        HasSubstr("File Name,Client,Client Name,Pages,Pages Recognised,Pages Without Text,Forms Read,"
+                  "Documents Listed,Outcome\r\n2024 X1001 Organizer,1001,JOHN A SMITH & MARY SMITH,8,7,0,"));
     EXPECT_THAT(csv, HasSubstr("\r\n2024 X1007 Organizer,1007,,1,0,1,,0,No documents found\r\n"));
     EXPECT_TRUE(std::filesystem::exists(folder / "Office 2024 X1001 Organizer.csv"));
 
@@ -90,6 +91,14 @@ TEST(RunReport, OneReportInCsvForTheSeparateLayoutAndAlsoWhenNothingWasFound) {
                 HasSubstr("Read 2 organizers: 0 with documents, 1 with none, 0 skipped, 1 failed\n"));
     EXPECT_THAT(testing::read_file(nothing / "Document Request List Run Report.csv"),
                 HasSubstr("\r\n2024 X1005 Organizer,1005,,4,0,0,,0,No documents found\r\n"));
+
+    // Drake: the client's name as the file name gives it, or as the organizer does.
+    TempDir drake;
+    testing::copy_samples("drake", drake);
+    result = testing::batch(drake, {"--no-timestamp", "--report", "--type", "csv"});
+    const std::string drake_report = testing::read_file(drake / "Document Request List Run Report.csv");
+    EXPECT_THAT(drake_report, HasSubstr("\r\n2024_ORG_1001_DRK_IND_John_Smith,1,John Smith,"));
+    EXPECT_THAT(drake_report, HasSubstr("\r\nPatel,5,Priya Patel & Raj Patel,"));
 
     // Without --report: the summary line, and no report.
     result = testing::batch(nothing, {"--package", "cch-axcess", "--no-timestamp", "--name", "Quiet"});

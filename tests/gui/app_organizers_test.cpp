@@ -109,8 +109,8 @@ class AppOrganizersTest : public QObject {
             "<logo>",
             "\nWelcome to the Quorvane Pellinor.\nThis program will harvest data from PDF organizers in a "
             "specified "
-            "folder.\nIt will save an Excel file with the data in the same folder call "
-            "Document_List.xlsx.\nIf you "
+            "folder.\nIt will save the list in the same folder as an Excel file called \"Document Request List\" "
+            "and the time (see the options below).\nIf you "
             "have any issues, please submit a ticket by going to our website.\n\n",
             "[CCH Axcess Tax] CCH Axcess Tax / CCH ProSystem fx Tax / Drake / Lacerte / Ultratax / GoSystem "
             "Tax RS (In "
@@ -172,7 +172,8 @@ class AppOrganizersTest : public QObject {
     void debugLabelOnlyAtDebugLevel() {
         pellinor::set_root_level(spdlog::level::debug);
         QCOMPARE(text_of(column_widgets(open_window())[2]),
-                 QString("This is a debug version. Set level and re-compile"));
+                 QString("Debug logging is on (started with -log debug): every page is dumped into the organizer "
+                         "folder. Start without -log debug for everyday use."));
         window.reset();
         pellinor::set_root_level(spdlog::level::info);
         QCOMPARE(column_widgets(open_window()).size(), std::size_t{32});

@@ -205,17 +205,17 @@ TEST(DocumentList, ExtraSheetsAreCopiedAfterTheList) {
     EXPECT_EQ(shown_rows(sheets[3]), (std::vector<std::vector<std::string>>{{"Name", "Phone"}}));
 }
 
-TEST(DocumentList, FileInUseWritesNothing) {
+TEST(DocumentList, AnOutputThatCannotBeReplacedSaysWhyAndWritesNothing) {
     TempDir dir;
-    // An output path that cannot be opened for appending: here a folder.
     std::filesystem::create_directory(dir / "busy.xlsx");
     document_list list;
     list.add_row(rows({{"1", "a", "W-2: X"}}));
-    EXPECT_EQ(list.organizer_data_to_excel((dir / "busy").string()),
-              std::string(document_list::file_in_use_answer));
-    EXPECT_EQ(list.organizer_data_to_excel((dir / "busy").string(), DataTable(), false, "xlsx"),
-              "Error: File is open. Please close the file and try again.");
+    EXPECT_THAT([&] { list.organizer_data_to_excel((dir / "busy").string()); },
+                ::testing::ThrowsMessage<WriteError>("Cannot write " + path_text(dir / "busy.xlsx") +
+                                                     ": it is a folder"));
     EXPECT_THAT(files_in(dir.path()), ElementsAre("busy.xlsx"));
+    EXPECT_EQ(document_list::file_in_use("C:/Org/List.xlsx"),
+              "Error: File is open. Please close the file and try again. (C:/Org/List.xlsx)");
 }
 
 TEST(DocumentList, FailedWritesKeepTheEarlierFileAndLeaveNoTemporaryFile) {
@@ -354,8 +354,15 @@ TEST(DocumentList, AnUnwritableFolderOrOutputKeepsWhatWasThere) {
         if (!locked.ok()) {
             GTEST_SKIP() << "no way to make a file unwritable here";
         }
+#ifdef _WIN32
+        // Held open by another program, as Excel holds a workbook it shows.
         EXPECT_EQ(list.organizer_data_to_excel((dir / "out").string()),
-                  std::string(document_list::file_in_use_answer));
+                  document_list::file_in_use(path_text(dir / "out.xlsx")));
+#else
+        EXPECT_THAT([&] { list.organizer_data_to_excel((dir / "out").string()); },
+                    ::testing::ThrowsMessage<WriteError>("Cannot write " + path_text(dir / "out.xlsx") +
+                                                         ": the file is read-only"));
+#endif
     }
     {
         testing::Unwritable locked(dir.path());

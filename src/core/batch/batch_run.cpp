@@ -179,11 +179,35 @@ BatchRun::Step BatchRun::year_gate() {
             }};
 }
 
+namespace {
+
+// "John A Smith & Mary Smith": the taxpayer's and the spouse's names of a
+// reader's first row, "" when it has none.
+std::string composed_names(const DataTable& rows) {
+    if (rows.empty() || !rows.has_column("Taxpayer First Name")) {
+        return "";
+    }
+    std::vector<std::string> people;
+    for (const std::string person : {"Taxpayer", "Spouse"}) {
+        const std::string name(text::strip(rows.at(0, person + " First Name").to_string() + " " +
+                                           rows.at(0, person + " Last Name").to_string()));
+        if (!name.empty()) {
+            people.push_back(name);
+        }
+    }
+    return text::join(people, " & ");
+}
+
+}  // namespace
+
 BatchRun::Step BatchRun::compose_step() {
     return {"create_export_dataframe", [this](FileWork& w) {
                 w.read.rows = w.reader->create_export_dataframe(single_row(), suppress_label(),
                                                                 settings_.read().year_version);
                 w.read.summary = w.reader->reading_summary();
+                if (w.read.summary.client_name.empty()) {
+                    w.read.summary.client_name = composed_names(*w.read.rows);
+                }
                 return true;
             }};
 }

@@ -50,7 +50,7 @@ DataTable run_report_table(const std::vector<ReportRow>& rows) {
 std::optional<std::string> write_run_report(const std::vector<ReportRow>& rows, const std::string& file_path,
                                             std::string_view file_type) {
     const DataTable table = run_report_table(rows);
-    const bool written =
+    const std::optional<std::string> held =
         write_output_file(file_path, file_type, table, false, [&](XlsxWriter& wb, const std::string& shown) {
             SheetLayout layout;
             for (const ReportRow& r : rows) {
@@ -58,7 +58,7 @@ std::optional<std::string> write_run_report(const std::vector<ReportRow>& rows, 
             }
             write_table_sheet(wb, "Run Report", table, layout, shown);
         });
-    return written ? std::nullopt : std::optional<std::string>(document_list::file_in_use_answer);
+    return held ? std::optional<std::string>(document_list::file_in_use(*held)) : std::nullopt;
 }
 
 std::string run_summary_line(const std::vector<ReportRow>& rows) {

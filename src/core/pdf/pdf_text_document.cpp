@@ -63,12 +63,20 @@ void append_glyph_text(std::string& out, const Unicode* u, int length) {
 
 // The descender of the standard 14 fonts, by exact name.
 std::optional<double> standard_descent(std::string_view name) {
-    static const std::map<std::string_view, double> descents{
-        {"Helvetica", -0.207},      {"Helvetica-Bold", -0.207},    {"Helvetica-Oblique", -0.207},
-        {"Helvetica-BoldOblique", -0.207}, {"Times-Roman", -0.217}, {"Times-Bold", -0.217},
-        {"Times-Italic", -0.217},   {"Times-BoldItalic", -0.217},  {"Courier", -0.194},
-        {"Courier-Bold", -0.194},   {"Courier-Oblique", -0.194},   {"Courier-BoldOblique", -0.194},
-        {"Symbol", 0.0},            {"ZapfDingbats", 0.0}};
+    static const std::map<std::string_view, double> descents{{"Helvetica", -0.207},
+                                                             {"Helvetica-Bold", -0.207},
+                                                             {"Helvetica-Oblique", -0.207},
+                                                             {"Helvetica-BoldOblique", -0.207},
+                                                             {"Times-Roman", -0.217},
+                                                             {"Times-Bold", -0.217},
+                                                             {"Times-Italic", -0.217},
+                                                             {"Times-BoldItalic", -0.217},
+                                                             {"Courier", -0.194},
+                                                             {"Courier-Bold", -0.194},
+                                                             {"Courier-Oblique", -0.194},
+                                                             {"Courier-BoldOblique", -0.194},
+                                                             {"Symbol", 0.0},
+                                                             {"ZapfDingbats", 0.0}};
     const auto found = descents.find(name);
     return found == descents.end() ? std::nullopt : std::optional<double>(found->second);
 }
@@ -123,7 +131,7 @@ std::optional<double> declared_descent(XRef* xref, const GfxFont& font) {
 
 // Each font's descent, looked up once per document.
 class FontDescents {
-public:
+  public:
     explicit FontDescents(XRef* xref) : xref_(xref) {}
 
     double of(const std::shared_ptr<GfxFont>& font) {
@@ -133,7 +141,9 @@ public:
         const Ref id = *font->getID();
         auto known = by_font_.find({id.num, id.gen});
         if (known == by_font_.end()) {
-            known = by_font_.emplace(std::pair{id.num, id.gen}, declared_descent(xref_, *font).value_or(font->getDescent()))
+            known = by_font_
+                        .emplace(std::pair{id.num, id.gen},
+                                 declared_descent(xref_, *font).value_or(font->getDescent()))
                         .first;
         }
         // Holding the font keeps its address from passing to another font.
@@ -142,7 +152,7 @@ public:
         return last_descent_;
     }
 
-private:
+  private:
     XRef* xref_;
     std::map<std::pair<int, int>, double> by_font_;
     std::shared_ptr<GfxFont> last_font_;
@@ -152,7 +162,7 @@ private:
 // Collects every drawn character with its box, in the displayed frame
 // with the origin at the top left.
 class GlyphCollector : public OutputDev {
-public:
+  public:
     explicit GlyphCollector(FontDescents& descents) : descents_(descents) {}
 
     bool upsideDown() override { return true; }
@@ -219,11 +229,13 @@ public:
     double height = 0;
     PageGlyphs glyphs;
 
-private:
+  private:
     FontDescents& descents_;
 };
 
-bool skip_annotation(Annot*, void*) { return false; }
+bool skip_annotation(Annot*, void*) {
+    return false;
+}
 
 // poppler accepts a header anywhere in the first kilobyte.
 bool has_pdf_header(const std::vector<char>& bytes) {
@@ -256,12 +268,13 @@ PdfTextDocument::PdfTextDocument(const std::filesystem::path& path) : impl_(std:
     if (!has_pdf_header(impl_->bytes)) {
         throw PdfError(shown + (impl_->bytes.empty() ? " is empty" : " is not a PDF file"));
     }
-    auto* stream = new MemStream(impl_->bytes.data(), 0, static_cast<Goffset>(impl_->bytes.size()), Object(objNull));
+    auto* stream =
+        new MemStream(impl_->bytes.data(), 0, static_cast<Goffset>(impl_->bytes.size()), Object(objNull));
     impl_->doc = std::make_unique<PDFDoc>(stream);
     if (!impl_->doc->isOk()) {
         switch (impl_->doc->getErrorCode()) {
             case errEncrypted:
-                throw PdfError(shown + " is encrypted");
+                throw PdfError(shown + " needs a password to open");
             case errOpenFile:
                 throw PdfError(shown + " cannot be opened");
             default:
@@ -273,7 +286,9 @@ PdfTextDocument::PdfTextDocument(const std::filesystem::path& path) : impl_(std:
 
 PdfTextDocument::~PdfTextDocument() = default;
 
-int PdfTextDocument::page_count() const { return impl_->doc->getNumPages(); }
+int PdfTextDocument::page_count() const {
+    return impl_->doc->getNumPages();
+}
 
 PageText PdfTextDocument::page(int index) const {
     PageText page;

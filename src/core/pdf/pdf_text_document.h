@@ -5,13 +5,13 @@
 #include <stdexcept>
 
 #include "pdf/page_text.h"
-
 #include "support/user_error.h"
 
 namespace pellinor {
 
 // A PDF that cannot be read; the message names the file and the reason
-// ("... is not a PDF file", "... is encrypted", "... is damaged").
+// ("... is not a PDF file", "... needs a password to open", "... is
+// damaged").
 class PdfError : public UserError {
   public:
     using UserError::UserError;

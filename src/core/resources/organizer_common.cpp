@@ -164,7 +164,7 @@ void OrganizerBase::process_page_from_organizer(int page_num) {
                " of " + std::to_string(pdf_doc_->page_count()));
     const PageRecord page = build_page_record(*pdf_doc_, page_num, gap_threshold());
     if (debug_enabled()) {
-        write_page_dump(page);
+        write_page_dump(page, pdf_path_.parent_path());
     }
     const Classification found = search_page_for_form_type(page);
     count_page(page, found);

@@ -71,9 +71,9 @@ std::string get_data_at_bbox_coordinates(const PageRecord& dic_text, const BBox&
 // indentation, characters beyond ASCII as \u escapes.
 std::string page_record_json(const PageRecord& page);
 
-// Writes page_record_json to "page_{n}.json" in `folder`, replacing an
-// earlier file. A failure is logged as a warning, never thrown: the dump
-// only helps support.
-void write_page_dump(const PageRecord& page, const std::filesystem::path& folder = ".");
+// Writes page_record_json to "page_{n}.json" in `folder` (the organizer
+// folder), replacing an earlier file. A failure is logged as a warning,
+// never thrown: the dump only helps support.
+void write_page_dump(const PageRecord& page, const std::filesystem::path& folder);
 
 }  // namespace pellinor

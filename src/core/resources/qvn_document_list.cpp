@@ -112,7 +112,7 @@ std::optional<std::string> document_list::organizer_data_to_excel(
     const std::string& file_path, const DataTable& override_dataframe, bool index, std::string_view file_type,
     const std::optional<std::string>& extra_sheets, bool bold_labels) const {
     const DataTable& table = override_dataframe.empty() ? documents : override_dataframe;
-    const bool written =
+    const std::optional<std::string> held =
         write_output_file(file_path, file_type, table, index, [&](XlsxWriter& wb, const std::string& shown) {
             std::vector<SheetData> extra;
             if (extra_sheets && !extra_sheets->empty()) {
@@ -120,7 +120,11 @@ std::optional<std::string> document_list::organizer_data_to_excel(
             }
             write_workbook(wb, shown, table, index, extra, bold_labels);
         });
-    return written ? std::nullopt : std::optional<std::string>(file_in_use_answer);
+    return held ? std::optional<std::string>(file_in_use(*held)) : std::nullopt;
+}
+
+std::string document_list::file_in_use(const std::string& shown_path) {
+    return std::string(file_in_use_answer) + " (" + shown_path + ")";
 }
 
 }  // namespace pellinor

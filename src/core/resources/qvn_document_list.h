@@ -20,6 +20,11 @@ class document_list {
     static constexpr std::string_view sheet_name = "Document List";
     static constexpr std::string_view renamed_sheet_name = "Document List (1)";
 
+    // The file-in-use answer for the output `shown_path`, which another
+    // program holds open: "Error: File is open. Please close the file and
+    // try again. ({shown_path})".
+    static std::string file_in_use(const std::string& shown_path);
+
     // The nine columns: "Client Number", "File Name", "Taxpayer First Name",
     // "Taxpayer Last Name", "Taxpayer Email", "Spouse First Name",
     // "Spouse Last Name", "Spouse Email", "Documents".
@@ -52,10 +57,11 @@ class document_list {
     // "{file_path}.csv" when `file_type` is "csv" and "{file_path}.xlsx"
     // otherwise, replacing an earlier file only once the new one is whole.
     //
-    // Returns file_in_use_answer, writing nothing, when the output exists
-    // and cannot be opened for appending; nothing when the file was
-    // written. Throws WriteError (the folder is not writable, the disk is
-    // full, a cell is too long for a workbook) or WorkbookReadError (the
+    // Returns the file-in-use answer, writing nothing, when another program
+    // holds the output open; nothing when the file was written. Throws
+    // WriteError (the output is read-only or a folder, the folder is not
+    // writable, the disk is full, a cell is too long for a workbook) or
+    // WorkbookReadError (the
     // extra-sheets file is not a readable xlsx workbook); an earlier output
     // of the same name then stays as it was. Empty sheets of the extra
     // workbook are skipped with a warning in the log.

@@ -89,6 +89,12 @@ std::string DrakeOrganizer::client_name_from_file_name(const std::string& pdf_fi
     return pieces.size() > 5 ? text::join({pieces.begin() + 5, pieces.end()}, " ") : "";
 }
 
+ReadingSummary DrakeOrganizer::reading_summary() const {
+    ReadingSummary summary = OrganizerBase::reading_summary();
+    summary.client_name = text::without_extension(summary.client_name);
+    return summary;
+}
+
 Classification DrakeOrganizer::search_page_for_form_type(const PageRecord& page_info) {
     Classification found;
     for (const std::string& label : form_list_) {

@@ -57,6 +57,9 @@ class DrakeOrganizer : public OrganizerBase {
     // gives "Jane Doe.pdf"); "" when there are fewer than six.
     static std::string client_name_from_file_name(const std::string& pdf_file);
 
+    // The client name as the file name gives it, without the extension.
+    ReadingSummary reading_summary() const override;
+
     Classification search_page_for_form_type(const PageRecord& page_info) override;
     FieldValue check_if_form_field_has_value(const std::string& form_name, const MappingField& field);
 

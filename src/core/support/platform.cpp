@@ -1,6 +1,7 @@
 #include "support/platform.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #ifdef _WIN32
@@ -25,13 +26,20 @@ std::FILE* open_c_file(const std::filesystem::path& path, const char* mode) {
     return _wfopen(path.c_str(), wide_mode.c_str());
 }
 
-bool opens_for_appending(const std::filesystem::path& path) {
-    const int fd = _wopen(path.c_str(), _O_WRONLY | _O_APPEND);
-    if (fd < 0) {
-        return false;
+FileHold file_hold(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        return FileHold::folder;
     }
-    _close(fd);
-    return true;
+    const int fd = _wopen(path.c_str(), _O_WRONLY | _O_APPEND);
+    if (fd >= 0) {
+        _close(fd);
+        return FileHold::none;
+    }
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0
+               ? FileHold::read_only
+               : FileHold::in_use;
 }
 
 std::tm local_time(std::time_t time) {
@@ -71,15 +79,21 @@ std::vector<std::string> program_arguments(int, char**) {
 
 #else
 
-std::FILE* open_c_file(const std::filesystem::path& path, const char* mode) { return std::fopen(path.c_str(), mode); }
+std::FILE* open_c_file(const std::filesystem::path& path, const char* mode) {
+    return std::fopen(path.c_str(), mode);
+}
 
-bool opens_for_appending(const std::filesystem::path& path) {
-    const int fd = open(path.c_str(), O_WRONLY | O_APPEND);
-    if (fd < 0) {
-        return false;
+FileHold file_hold(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        return FileHold::folder;
     }
-    close(fd);
-    return true;
+    const int fd = open(path.c_str(), O_WRONLY | O_APPEND);
+    if (fd >= 0) {
+        close(fd);
+        return FileHold::none;
+    }
+    return errno == EACCES || errno == EPERM || errno == EROFS ? FileHold::read_only : FileHold::in_use;
 }
 
 std::tm local_time(std::time_t time) {
@@ -95,10 +109,14 @@ std::filesystem::path running_program() {
 
 void use_utf8_console() {}
 
-std::vector<std::string> program_arguments(int argc, char** argv) { return {argv + std::min(argc, 1), argv + argc}; }
+std::vector<std::string> program_arguments(int argc, char** argv) {
+    return {argv + std::min(argc, 1), argv + argc};
+}
 
 #endif
 
-std::string error_text(int error) { return shown_text(std::strerror(error)); }
+std::string error_text(int error) {
+    return shown_text(std::strerror(error));
+}
 
 }  // namespace pellinor

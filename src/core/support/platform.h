@@ -16,10 +16,14 @@ namespace pellinor {
 // name opens); nullptr with errno set on failure.
 std::FILE* open_c_file(const std::filesystem::path& path, const char* mode);
 
-// True when `path` can be opened for appending. False when it cannot: it is
-// read-only, or another program holds it open (Windows refuses a second
-// writer of a workbook that Excel has open).
-bool opens_for_appending(const std::filesystem::path& path);
+// What keeps an existing path from being replaced by a new file.
+enum class FileHold { none, in_use, read_only, folder };
+
+// `none` when `path` opens for appending; `folder` for a folder;
+// `read_only` when its permissions or its read-only attribute refuse
+// writing; `in_use` otherwise: another program holds it open (Windows
+// refuses a second writer of a workbook that Excel has open).
+FileHold file_hold(const std::filesystem::path& path);
 
 // `time` as local calendar time.
 std::tm local_time(std::time_t time);

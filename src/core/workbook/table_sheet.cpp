@@ -25,8 +25,8 @@ void write_label_cell(XlsxWriter& wb, std::uint32_t row, std::uint16_t column, c
 
 }  // namespace
 
-void write_table_sheet(XlsxWriter& wb, const std::string& name, const DataTable& table, const SheetLayout& layout,
-                       const std::string& shown_path) {
+void write_table_sheet(XlsxWriter& wb, const std::string& name, const DataTable& table,
+                       const SheetLayout& layout, const std::string& shown_path) {
     wb.add_sheet(name);
     const std::uint16_t first = layout.index ? 1 : 0;
     const std::size_t columns = table.columns().size();
@@ -72,23 +72,25 @@ void write_table_sheet(XlsxWriter& wb, const std::string& name, const DataTable&
     }
 }
 
-namespace {
-
-bool output_in_use(const std::filesystem::path& path) {
-    std::error_code ec;
-    return std::filesystem::exists(path, ec) && !opens_for_appending(path);
-}
-
-}  // namespace
-
-bool write_output_file(const std::string& file_path, std::string_view file_type, const DataTable& table,
-                       bool index, const std::function<void(XlsxWriter&, const std::string&)>& workbook) {
+std::optional<std::string> write_output_file(
+    const std::string& file_path, std::string_view file_type, const DataTable& table, bool index,
+    const std::function<void(XlsxWriter&, const std::string&)>& workbook) {
     const bool csv = file_type == "csv";
     const std::filesystem::path output = path_of(file_path + (csv ? ".csv" : ".xlsx"));
-    if (output_in_use(output)) {
-        return false;
-    }
     const std::string shown = path_text(output);
+    std::error_code ec;
+    if (std::filesystem::exists(output, ec)) {
+        switch (file_hold(output)) {
+            case FileHold::none:
+                break;
+            case FileHold::in_use:
+                return shown;
+            case FileHold::read_only:
+                throw WriteError("Cannot write " + shown + ": the file is read-only");
+            case FileHold::folder:
+                throw WriteError("Cannot write " + shown + ": it is a folder");
+        }
+    }
     ReplacingFile file(output);
     if (csv) {
         write_csv(table, index, file.temporary(), shown);
@@ -98,7 +100,7 @@ bool write_output_file(const std::string& file_path, std::string_view file_type,
         wb.close();
     }
     file.commit();
-    return true;
+    return std::nullopt;
 }
 
 }  // namespace pellinor

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,17 +25,20 @@ struct SheetLayout {
 // first row with an autofilter, one row per table row, numbers as numbers,
 // text as text, absent cells empty, each column as wide as its longest
 // text plus 2. Throws WriteError when the table does not fit a sheet.
-void write_table_sheet(XlsxWriter& wb, const std::string& name, const DataTable& table, const SheetLayout& layout,
-                       const std::string& shown_path);
+void write_table_sheet(XlsxWriter& wb, const std::string& name, const DataTable& table,
+                       const SheetLayout& layout, const std::string& shown_path);
 
 // Writes an output file whole, replacing any earlier one only when all of
 // it is written: "{file_path}.csv", the table as CSV, when `file_type` is
 // "csv"; otherwise "{file_path}.xlsx", whose sheets `workbook` writes into
 // the open writer (given the path as shown in messages). `file_path` is
-// native text. Returns false, writing nothing, when the file exists but
-// cannot be opened for appending: another program holds it open. Throws
-// WriteError on any other failure; the earlier file then stays.
-bool write_output_file(const std::string& file_path, std::string_view file_type, const DataTable& table,
-                       bool index, const std::function<void(XlsxWriter&, const std::string&)>& workbook);
+// native text. Returns the output's path as shown, writing nothing, when
+// another program holds the file open; nothing once it is written. Throws
+// WriteError when it is read-only ("Cannot write {path}: the file is
+// read-only") or a folder ("Cannot write {path}: it is a folder") and on
+// any other failure; the earlier file then stays.
+std::optional<std::string> write_output_file(
+    const std::string& file_path, std::string_view file_type, const DataTable& table, bool index,
+    const std::function<void(XlsxWriter&, const std::string&)>& workbook);
 
 }  // namespace pellinor
