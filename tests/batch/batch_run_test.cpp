@@ -324,7 +324,7 @@ TEST_F(BatchRunTest, SeparateFilesShareOneStampInFileNameOrder) {
         ASSERT_TRUE(std::filesystem::exists(dir / name)) << name;
     }
     const auto sheet = read_xlsx_sheets(dir / "Document Request List Doe_1001 1735689600.xlsx")[0];
-    EXPECT_EQ(std::get<std::string>(sheet.rows[0][1]), "Taxpayer First Name");  // no File Name column
+    EXPECT_EQ(std::get<std::string>(sheet.cells[1].value), "Taxpayer First Name");  // no File Name column
 }
 
 TEST_F(BatchRunTest, AnOutputThatCannotBeReplacedStopsTheSeparateExport) {

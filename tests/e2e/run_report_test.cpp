@@ -61,6 +61,7 @@ TEST(RunReport, EveryOrganizerWithWhatWasReadAndItsOutcome) {
         testing::xlsx_part(folder / "Document Request List Run Report.xlsx", "xl/worksheets/sheet1.xml");
     EXPECT_THAT(sheet, HasSubstr("<pane ySplit=\"1\""));
     EXPECT_THAT(sheet, HasSubstr("<autoFilter ref=\"A1:I8\""));
+    EXPECT_THAT(sheet, HasSubstr("<pageSetup fitToHeight=\"0\" orientation=\"landscape\"/>"));
     EXPECT_THAT(testing::xlsx_part(folder / "Document Request List Run Report.xlsx", "xl/styles.xml"),
                 HasSubstr("FFFFE699"));
 }

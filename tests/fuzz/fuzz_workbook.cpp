@@ -17,13 +17,14 @@
 namespace {
 
 void write_parts(const std::string& path, std::string_view input) {
-    static const char* const names[] = {"xl/workbook.xml", "xl/_rels/workbook.xml.rels", "xl/sharedStrings.xml",
-                                        "xl/worksheets/sheet1.xml"};
+    static const char* const names[] = {"xl/workbook.xml", "xl/_rels/workbook.xml.rels",
+                                        "xl/sharedStrings.xml", "xl/worksheets/sheet1.xml"};
     std::vector<std::string> parts;
     std::size_t start = 0;
     while (parts.size() < 4) {
         const std::size_t at = input.find("\n----\n", start);
-        parts.emplace_back(input.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+        parts.emplace_back(
+            input.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
         if (at == std::string_view::npos) {
             break;
         }
@@ -54,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         write_parts(path, input);
     }
     try {
-        pellinor::read_xlsx_sheets(path, std::size_t{64} << 20);
+        pellinor::read_xlsx_sheets(path);
     } catch (const pellinor::WorkbookReadError&) {
     }
     std::remove(path.c_str());

@@ -144,6 +144,26 @@ TEST(DocumentList, WorkbookCellsKeepTextAsTextAndFitWidths) {
                 HasSubstr(R"(<col min="9" max="9" width="11.7109375")"));
 }
 
+// A list of one line per organizer prints readably: each row as tall as its
+// lines, each column as wide as its longest line, landscape, one page wide,
+// the header row on every page.
+TEST(DocumentList, CellsOfSeveralLinesPrintAsLines) {
+    TempDir dir;
+    document_list list;
+    list.add_row(rows({{"1", "Doe", "W-2: ABC Corp\nK-1: A longer partnership name\n1099-INT: Bank"},
+                       {"2", "Roe", "W-2: XYZ"}}));
+    ASSERT_FALSE(list.organizer_data_to_excel((dir / "list").string()));
+    const std::string sheet = xlsx_part(dir / "list.xlsx", "xl/worksheets/sheet1.xml");
+    EXPECT_THAT(sheet, HasSubstr(R"(<col min="9" max="9" width="32.7109375")"));  // 30 + 2, not 61 + 2
+    EXPECT_THAT(sheet, HasSubstr(R"(<row r="2" ht="45" customHeight="1">)"));
+    EXPECT_THAT(sheet, HasSubstr(R"(<row r="3">)"));
+    EXPECT_THAT(sheet, HasSubstr(R"(<pageSetup fitToHeight="0" orientation="landscape"/>)"));
+    EXPECT_THAT(sheet, HasSubstr(R"(<pageSetUpPr fitToPage="1"/>)"));
+    EXPECT_THAT(
+        xlsx_part(dir / "list.xlsx", "xl/workbook.xml"),
+        HasSubstr(R"(<definedName name="_xlnm.Print_Titles" localSheetId="0">'Document List'!$1:$1)"));
+}
+
 TEST(DocumentList, BoldLabelsMakeThreeRunsOnlyWhereBothSidesHaveText) {
     TempDir dir;
     document_list list;
@@ -308,8 +328,8 @@ TEST(DocumentList, ExtraSheetsThatCannotBeReadEndTheWriteClearly) {
     write_zip(dir / "broken.xlsx",
               {{"xl/workbook.xml", "<workbook><sheets><sheet name=\"A\" r:id=\"rId1\""}});
     {
-        // A sheet that inflates to 300 MB from a few hundred kilobytes.
-        const std::string zeros(std::size_t{300} << 20, '0');
+        // A sheet that inflates to 100 MB from a hundred kilobytes.
+        const std::string zeros(std::size_t{100} << 20, '0');
         write_zip(
             dir / "bomb.xlsx",
             {{"xl/workbook.xml", "<workbook><sheets><sheet name=\"A\" r:id=\"rId1\"/></sheets></workbook>"},
@@ -327,7 +347,7 @@ TEST(DocumentList, ExtraSheetsThatCannotBeReadEndTheWriteClearly) {
                            {"old.xls", "older .xls workbooks cannot be read"},
                            {"parts.xlsx", "the part xl/workbook.xml is missing"},
                            {"broken.xlsx", "is not valid XML"},
-                           {"bomb.xlsx", "the part xl/worksheets/sheet1.xml is larger than 256 MiB"},
+                           {"bomb.xlsx", "the part xl/worksheets/sheet1.xml is larger than 64 MiB"},
                            {"missing.xlsx", "missing.xlsx"}}) {
         EXPECT_THAT(
             [&] {
@@ -341,6 +361,39 @@ TEST(DocumentList, ExtraSheetsThatCannotBeReadEndTheWriteClearly) {
     EXPECT_EQ(testing::read_file(dir / "out.xlsx"), before);
     EXPECT_THAT(files_in(dir.path()),
                 ElementsAre("bomb.xlsx", "broken.xlsx", "old.xls", "out.xlsx", "parts.xlsx", "text.xlsx"));
+}
+
+// A small workbook may place its values anywhere: a value in the last column
+// of every row costs that value, not the width of the sheet.
+TEST(DocumentList, ExtraSheetsStaySparseAndWithinTheirLimits) {
+    testing::TempDir dir;
+    {
+        XlsxWriter extra(dir / "far.xlsx", "far.xlsx");
+        extra.add_sheet("Far");
+        for (std::uint32_t row = 0; row < 4000; ++row) {
+            extra.write_text(row, 16383, "x");  // column XFD
+        }
+        extra.close();
+    }
+    const std::vector<SheetData> read = read_xlsx_sheets(dir / "far.xlsx");
+    ASSERT_EQ(read.size(), 1u);
+    ASSERT_EQ(read[0].cells.size(), 4000u);
+    EXPECT_EQ(read[0].cells.back().row, 3999u);
+    EXPECT_EQ(read[0].cells.back().column, 16383u);
+
+    document_list list;
+    list.add_row(rows({{"1", "a", "W-2: X"}}));
+    ASSERT_FALSE(list.organizer_data_to_excel((dir / "out").string(), DataTable(), false, "xlsx",
+                                              (dir / "far.xlsx").string()));
+    const std::vector<SheetData> copied = read_xlsx_sheets(dir / "out.xlsx");
+    ASSERT_EQ(copied.size(), 2u);
+    EXPECT_EQ(copied[1].name, "Far");
+    EXPECT_EQ(copied[1].cells.size(), 4000u);
+
+    // Beyond what a workbook read here may hold: refused, naming the sheet.
+    EXPECT_THAT([&] { read_xlsx_sheets(dir / "far.xlsx", {.values = 3999}); },
+                ::testing::ThrowsMessage<WorkbookReadError>(HasSubstr(
+                    "far.xlsx: the sheet 'Far' takes the workbook beyond the values extra sheets may hold")));
 }
 
 TEST(DocumentList, AnUnwritableFolderOrOutputKeepsWhatWasThere) {

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 #include <pugixml.hpp>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/paths.h"
@@ -36,7 +36,8 @@ inline std::string xlsx_part(const std::filesystem::path& path, const std::strin
 
 // The strings of a workbook's first sheet as runs of (bold, text), shared
 // or inline; a plain string is one run that is not bold.
-inline std::vector<std::vector<std::pair<bool, std::string>>> shared_string_runs(const std::filesystem::path& path) {
+inline std::vector<std::vector<std::pair<bool, std::string>>> shared_string_runs(
+    const std::filesystem::path& path) {
     std::vector<pugi::xml_node> items;
     pugi::xml_document shared;
     const std::string shared_xml = xlsx_part(path, "xl/sharedStrings.xml");
@@ -86,15 +87,19 @@ inline std::string shown(const SheetValue& v) {
     return "";
 }
 
-// The sheet's rows as texts (numbers marked with a trailing "#").
+// The sheet's rows as texts (numbers marked with a trailing "#"), from A1
+// to each row's last value; empty cells and rows between values as "".
 inline std::vector<std::vector<std::string>> shown_rows(const SheetData& sheet) {
     std::vector<std::vector<std::string>> out;
-    for (const auto& row : sheet.rows) {
-        std::vector<std::string> cells;
-        for (const auto& v : row) {
-            cells.push_back(shown(v));
+    for (const SheetCell& cell : sheet.cells) {
+        if (out.size() <= cell.row) {
+            out.resize(cell.row + 1);
         }
-        out.push_back(cells);
+        std::vector<std::string>& row = out[cell.row];
+        if (row.size() <= cell.column) {
+            row.resize(cell.column + 1);
+        }
+        row[cell.column] = shown(cell.value);
     }
     return out;
 }

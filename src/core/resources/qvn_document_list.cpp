@@ -35,18 +35,13 @@ std::string copied_sheet_name(const std::string& name, std::set<std::string>& us
 
 void write_copied_sheet(XlsxWriter& wb, const std::string& name, const SheetData& sheet) {
     wb.add_sheet(name);
-    for (std::size_t r = 0; r < sheet.rows.size(); ++r) {
-        for (std::size_t c = 0; c < sheet.rows[r].size(); ++c) {
-            const auto row = static_cast<std::uint32_t>(r);
-            const auto column = static_cast<std::uint16_t>(c);
-            const SheetValue& v = sheet.rows[r][c];
-            if (const auto* s = std::get_if<std::string>(&v)) {
-                wb.write_text(row, column, *s);
-            } else if (const auto* d = std::get_if<double>(&v)) {
-                wb.write_number(row, column, *d);
-            } else if (const auto* b = std::get_if<bool>(&v)) {
-                wb.write_boolean(row, column, *b);
-            }
+    for (const SheetCell& cell : sheet.cells) {
+        if (const auto* s = std::get_if<std::string>(&cell.value)) {
+            wb.write_text(cell.row, cell.column, *s);
+        } else if (const auto* d = std::get_if<double>(&cell.value)) {
+            wb.write_number(cell.row, cell.column, *d);
+        } else if (const auto* b = std::get_if<bool>(&cell.value)) {
+            wb.write_boolean(cell.row, cell.column, *b);
         }
     }
 }
@@ -59,7 +54,7 @@ void write_workbook(XlsxWriter& wb, const std::string& shown_path, const DataTab
     std::set<std::string> used{text::ascii_lower(document_list::sheet_name)};
     for (const SheetData& sheet : extra) {
         const std::string name = copied_sheet_name(sheet.name, used);
-        if (sheet.rows.empty()) {
+        if (sheet.cells.empty()) {
             root_logger().warn("Warning: Sheet '{}' is empty and will be skipped.", name);
             continue;
         }

@@ -45,7 +45,8 @@ void append_line(std::string& out, const std::vector<std::string>& fields) {
 
 }  // namespace
 
-void write_csv(const DataTable& table, bool index, const std::filesystem::path& path, const std::string& shown_path) {
+void write_csv(const DataTable& table, bool index, const std::filesystem::path& path,
+               const std::string& shown_path) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(open_c_file(path, "wb"), std::fclose);
     if (!file) {
         throw WriteError("Cannot write " + shown_path + ": " + std::strerror(errno));

@@ -38,21 +38,25 @@ namespace {
 std::string windows_error_text(DWORD error) {
     wchar_t* text = nullptr;
     const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-        reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::wstring message(text, length);
     LocalFree(text);
-    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L'.')) {
+    while (!message.empty() &&
+           (message.back() == L'\n' || message.back() == L'\r' || message.back() == L'.')) {
         message.pop_back();
     }
     return native_text(std::filesystem::path(message));
 }
 
-std::filesystem::path create_temporary(const std::filesystem::path& folder, const std::filesystem::path& target) {
+std::filesystem::path create_temporary(const std::filesystem::path& folder,
+                                       const std::filesystem::path& target) {
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::filesystem::path candidate = folder / (".pellinor-" + std::to_string(random() % 1000000000U));
-        const int fd = _wopen(candidate.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+        const std::filesystem::path candidate =
+            folder / (".pellinor-" + std::to_string(random() % 1000000000U));
+        const int fd =
+            _wopen(candidate.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
         if (fd >= 0) {
             _close(fd);
             return candidate;
@@ -87,7 +91,8 @@ void replace_with(const std::filesystem::path& temporary, const std::filesystem:
 
 #else
 
-std::filesystem::path create_temporary(const std::filesystem::path& folder, const std::filesystem::path& target) {
+std::filesystem::path create_temporary(const std::filesystem::path& folder,
+                                       const std::filesystem::path& target) {
     std::string pattern = (folder / ".pellinor-XXXXXX").native();
     const int fd = mkstemp(pattern.data());
     if (fd < 0) {

@@ -23,6 +23,30 @@ void write_label_cell(XlsxWriter& wb, std::uint32_t row, std::uint16_t column, c
     }
 }
 
+// A cell's text as the sheet shows it: its lines, the longest of them in
+// code points (what the column's width must hold).
+struct TextLines {
+    std::size_t count = 1;
+    std::size_t longest = 0;
+};
+
+TextLines lines_of(std::string_view text) {
+    TextLines lines;
+    std::size_t start = 0;
+    for (std::size_t end = text.find('\n');; end = text.find('\n', start)) {
+        lines.longest = std::max(lines.longest, text::code_point_count(text.substr(start, end - start)));
+        if (end == std::string_view::npos) {
+            return lines;
+        }
+        ++lines.count;
+        start = end + 1;
+    }
+}
+
+constexpr double line_height = 15;     // points, the default row's (11-point Calibri)
+constexpr double widest_column = 255;  // characters, as wide as a workbook's column may be
+constexpr double tallest_row = 409;    // points, as tall as a workbook's row may be
+
 }  // namespace
 
 void write_table_sheet(XlsxWriter& wb, const std::string& name, const DataTable& table,
@@ -42,20 +66,31 @@ void write_table_sheet(XlsxWriter& wb, const std::string& name, const DataTable&
         }
         std::size_t longest = text::code_point_count(column_name);
         for (std::size_t r = 0; r < table.row_count(); ++r) {
-            longest = std::max(longest, text::code_point_count(table.row(r)[c].to_string()));
+            longest = std::max(longest, lines_of(table.row(r)[c].to_string()).longest);
         }
-        wb.set_column_width(static_cast<std::uint16_t>(first + c), static_cast<double>(longest + 2));
+        wb.set_column_width(static_cast<std::uint16_t>(first + c),
+                            std::min(static_cast<double>(longest + 2), widest_column));
     }
     for (std::size_t r = 0; r < table.row_count(); ++r) {
         const auto row = static_cast<std::uint32_t>(r + 1);
         const bool highlighted = r < layout.highlighted_rows.size() && layout.highlighted_rows[r];
+        std::size_t lines = 1;
+        for (const Cell& cell : table.row(r)) {
+            lines = std::max(lines, cell.is_text() ? lines_of(cell.text()).count : 1);
+        }
+        if (lines > 1) {  // as tall as its lines, so that printed lines do not overlap
+            wb.set_row_height(row, std::min(line_height * static_cast<double>(lines), tallest_row));
+        }
         if (layout.index) {
             wb.write_number(row, 0, static_cast<double>(r));
         }
         for (std::size_t c = 0; c < columns; ++c) {
             const Cell& cell = table.row(r)[c];
             const auto column = static_cast<std::uint16_t>(first + c);
-            const XlsxWriter::Style style = highlighted ? XlsxWriter::Style::highlighted : styles[c];
+            XlsxWriter::Style style = highlighted ? XlsxWriter::Style::highlighted : styles[c];
+            if (style == XlsxWriter::Style::plain && lines > 1) {
+                style = XlsxWriter::Style::top;
+            }
             if (cell.is_number()) {
                 wb.write_number(row, column, static_cast<double>(cell.as_number()), style);
             } else if (cell.is_text()) {
@@ -66,6 +101,7 @@ void write_table_sheet(XlsxWriter& wb, const std::string& name, const DataTable&
         }
     }
     wb.freeze_first_row();
+    wb.set_print_layout();
     if (columns > 0) {
         wb.set_autofilter(static_cast<std::uint32_t>(table.row_count()),
                           static_cast<std::uint16_t>(first + columns - 1));

@@ -23,8 +23,11 @@ struct SheetLayout {
 
 // Adds the sheet `name` holding `table`: the column names in a bold, frozen
 // first row with an autofilter, one row per table row, numbers as numbers,
-// text as text, absent cells empty, each column as wide as its longest
-// text plus 2. Throws WriteError when the table does not fit a sheet.
+// text as text, absent cells empty. Each column is as wide as its longest
+// line plus 2 (at most 255), and a row of cells with several lines as tall
+// as its most lines (15 points each, at most 409). Printed landscape, all
+// columns on one page wide, the first row repeated on every page. Throws
+// WriteError when the table does not fit a sheet.
 void write_table_sheet(XlsxWriter& wb, const std::string& name, const DataTable& table,
                        const SheetLayout& layout, const std::string& shown_path);
 

@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <memory>
@@ -20,7 +21,7 @@ constexpr std::size_t max_rows = 1048576;
 constexpr std::size_t max_columns = 16384;
 
 class Archive {
-public:
+  public:
     Archive(const std::filesystem::path& path, std::size_t max_part_bytes)
         : path_(path), max_part_bytes_(max_part_bytes) {
         int error = 0;
@@ -31,7 +32,8 @@ public:
             std::string reason = zip_error_strerror(&ze);
             zip_error_fini(&ze);
             if (error == ZIP_ER_NOZIP || error == ZIP_ER_INCONS) {
-                reason = "it is not an xlsx workbook (not a zip archive; older .xls workbooks cannot be read)";
+                reason =
+                    "it is not an xlsx workbook (not a zip archive; older .xls workbooks cannot be read)";
             }
             throw WorkbookReadError(fail_text(reason));
         }
@@ -75,15 +77,16 @@ public:
     pugi::xml_document read_xml(const std::string& name) const {
         const std::string bytes = read(name);
         pugi::xml_document doc;
-        const auto result = doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata);
+        const auto result =
+            doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata);
         if (!result) {
-            throw WorkbookReadError(fail_text("the part " + name + " is not valid XML (" + result.description() +
-                                              ")"));
+            throw WorkbookReadError(
+                fail_text("the part " + name + " is not valid XML (" + result.description() + ")"));
         }
         return doc;
     }
 
-private:
+  private:
     std::filesystem::path path_;
     std::size_t max_part_bytes_;
     zip_t* zip_ = nullptr;
@@ -174,7 +177,8 @@ std::string resolve_target(const std::string& base_folder, const std::string& ta
     std::size_t start = 0;
     while (start <= path.size()) {
         const std::size_t slash = path.find('/', start);
-        const std::string piece = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        const std::string piece =
+            path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         if (piece == "..") {
             if (!parts.empty()) {
                 parts.pop_back();
@@ -243,8 +247,8 @@ bool parse_reference(std::string_view ref, std::size_t& row, std::size_t& column
         ++i;
     }
     std::size_t r = 0;
-    if (i == 0 || i == ref.size() || std::from_chars(ref.data() + i, ref.data() + ref.size(), r).ptr !=
-                                         ref.data() + ref.size()) {
+    if (i == 0 || i == ref.size() ||
+        std::from_chars(ref.data() + i, ref.data() + ref.size(), r).ptr != ref.data() + ref.size()) {
         return false;
     }
     if (r == 0 || r > max_rows) {
@@ -287,10 +291,11 @@ SheetValue cell_value(pugi::xml_node c, const std::vector<std::string>& shared) 
     return v;
 }
 
-std::vector<std::vector<SheetValue>> read_sheet_rows(const Archive& zip, const std::string& part,
-                                                     const std::vector<std::string>& shared) {
+// Adds the sheet's values to `sheet.cells`, sparse, in row and column
+// order. `budget` is what the workbook's sheets may still hold.
+void read_sheet_cells(const Archive& zip, const std::string& part, const std::vector<std::string>& shared,
+                      SheetData& sheet, std::size_t& budget) {
     const pugi::xml_document doc = zip.read_xml(part);
-    std::vector<std::vector<SheetValue>> rows;
     std::size_t next_row = 0;
     for_each_child(child(child(doc, "worksheet"), "sheetData"), "row", [&](pugi::xml_node row_node) {
         std::size_t row = next_row;
@@ -307,34 +312,48 @@ std::vector<std::vector<SheetValue>> read_sheet_rows(const Archive& zip, const s
             std::size_t column = next_column;
             const std::string ref = attribute(c, "r");
             if (!ref.empty() && !parse_reference(ref, cell_row, column)) {
-                throw WorkbookReadError(zip.fail_text("the cell reference '" + ref + "' in " + part +
-                                                      " is not valid"));
+                throw WorkbookReadError(
+                    zip.fail_text("the cell reference '" + ref + "' in " + part + " is not valid"));
             }
             next_column = column + 1;
-            if (column >= max_columns) {
+            if (column >= max_columns || cell_row >= max_rows) {
                 return;
             }
             SheetValue value = cell_value(c, shared);
             if (std::holds_alternative<std::monostate>(value)) {
                 return;
             }
-            if (rows.size() <= cell_row) {
-                rows.resize(cell_row + 1);
+            if (budget == 0) {
+                throw WorkbookReadError(
+                    zip.fail_text("the sheet '" + sheet.name +
+                                  "' takes the workbook beyond the values extra sheets may hold"));
             }
-            auto& cells = rows[cell_row];
-            if (cells.size() <= column) {
-                cells.resize(column + 1);
-            }
-            cells[column] = std::move(value);
+            --budget;
+            sheet.cells.push_back(
+                {static_cast<std::uint32_t>(cell_row), static_cast<std::uint16_t>(column), std::move(value)});
         });
     });
-    return rows;
+    // Rows and cells mostly come in order already; a place given twice keeps its last value.
+    auto before = [](const SheetCell& a, const SheetCell& b) {
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
+    };
+    std::stable_sort(sheet.cells.begin(), sheet.cells.end(), before);
+    std::vector<SheetCell> kept;
+    kept.reserve(sheet.cells.size());
+    for (SheetCell& cell : sheet.cells) {
+        if (!kept.empty() && kept.back().row == cell.row && kept.back().column == cell.column) {
+            kept.back() = std::move(cell);
+        } else {
+            kept.push_back(std::move(cell));
+        }
+    }
+    sheet.cells = std::move(kept);
 }
 
 }  // namespace
 
-std::vector<SheetData> read_xlsx_sheets(const std::filesystem::path& path, std::size_t max_part_bytes) {
-    const Archive zip(path, max_part_bytes);
+std::vector<SheetData> read_xlsx_sheets(const std::filesystem::path& path, const WorkbookLimits& limits) {
+    const Archive zip(path, limits.part_bytes);
     const std::string workbook_part = find_workbook_part(zip);
     if (!zip.has(workbook_part)) {
         throw WorkbookReadError(zip.fail_text("the part " + workbook_part + " is missing"));
@@ -346,11 +365,13 @@ std::vector<SheetData> read_xlsx_sheets(const std::filesystem::path& path, std::
         (void)id;
         if (target.ends_with("sharedStrings.xml") && zip.has(target)) {
             const pugi::xml_document doc = zip.read_xml(target);
-            for_each_child(child(doc, "sst"), "si", [&](pugi::xml_node si) { shared.push_back(string_item_text(si)); });
+            for_each_child(child(doc, "sst"), "si",
+                           [&](pugi::xml_node si) { shared.push_back(string_item_text(si)); });
         }
     }
 
     std::vector<SheetData> sheets;
+    std::size_t budget = limits.values;
     const pugi::xml_document workbook = zip.read_xml(workbook_part);
     for_each_child(child(child(workbook, "workbook"), "sheets"), "sheet", [&](pugi::xml_node sheet) {
         const std::string name = attribute(sheet, "name");
@@ -358,7 +379,8 @@ std::vector<SheetData> read_xlsx_sheets(const std::filesystem::path& path, std::
         if (target == relationships.end()) {
             throw WorkbookReadError(zip.fail_text("the sheet '" + name + "' has no part"));
         }
-        sheets.push_back({name, read_sheet_rows(zip, target->second, shared)});
+        sheets.push_back({name, {}});
+        read_sheet_cells(zip, target->second, shared, sheets.back(), budget);
     });
     return sheets;
 }

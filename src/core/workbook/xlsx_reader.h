@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -22,13 +23,29 @@ class WorkbookReadError : public UserError {
 // cells as their error text ("#N/A").
 using SheetValue = std::variant<std::monostate, std::string, double, bool>;
 
-// A sheet as rows of values, placed by their cell references from A1:
-// row i of `rows` is sheet row i + 1, value j of a row is column j + 1, gaps
-// are empty values. Trailing empty rows are not kept, so a sheet without
-// any value has no rows.
+// One value of a read sheet at its place, counted from 0 (A1 is row 0,
+// column 0).
+struct SheetCell {
+    std::uint32_t row = 0;
+    std::uint16_t column = 0;
+    SheetValue value;  // never empty
+};
+
+// A sheet's values placed by their cell references. Only cells that hold a
+// value are kept (a sheet with one value at XFD1048576 holds one cell), in
+// row order and within a row by column; a place given twice keeps its last
+// value. A sheet without any value has no cells.
 struct SheetData {
     std::string name;
-    std::vector<std::vector<SheetValue>> rows;
+    std::vector<SheetCell> cells;
+};
+
+// What one workbook read for its sheets may hold: its parts are read whole
+// into memory, and its values kept until the output is written. The
+// defaults keep a workbook read here within about 300 MB.
+struct WorkbookLimits {
+    std::size_t part_bytes = std::size_t{64} << 20;  // an inflated part
+    std::size_t values = 1000000;                    // in all its sheets
 };
 
 // Reads the values of every sheet of an xlsx workbook, in workbook order.
@@ -36,8 +53,9 @@ struct SheetData {
 //
 // Throws WorkbookReadError when the file is missing, is not a zip archive
 // (an .xls workbook, say), lacks a part the workbook needs, holds XML that
-// does not parse, or a part would inflate beyond `max_part_bytes`.
-std::vector<SheetData> read_xlsx_sheets(const std::filesystem::path& path,
-                                        std::size_t max_part_bytes = std::size_t{256} << 20);
+// does not parse or a cell reference beyond a sheet's last row (1048576)
+// or column (XFD), or goes beyond `limits`: a part that inflates beyond
+// them, or more values in all (the message names the sheet).
+std::vector<SheetData> read_xlsx_sheets(const std::filesystem::path& path, const WorkbookLimits& limits = {});
 
 }  // namespace pellinor

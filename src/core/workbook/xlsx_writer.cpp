@@ -19,12 +19,15 @@ XlsxWriter::XlsxWriter(const std::filesystem::path& file, std::string shown_path
     }
     bold_ = workbook_add_format(workbook_);
     format_set_bold(bold_);
+    top_ = workbook_add_format(workbook_);
+    format_set_align(top_, LXW_ALIGN_VERTICAL_TOP);
     wrapped_ = workbook_add_format(workbook_);
     format_set_text_wrap(wrapped_);
     format_set_align(wrapped_, LXW_ALIGN_VERTICAL_TOP);
     highlighted_ = workbook_add_format(workbook_);
     format_set_bg_color(highlighted_, 0xFFE699);
     format_set_pattern(highlighted_, LXW_PATTERN_SOLID);
+    format_set_align(highlighted_, LXW_ALIGN_VERTICAL_TOP);
 }
 
 XlsxWriter::~XlsxWriter() {
@@ -37,6 +40,8 @@ lxw_format* XlsxWriter::format(Style style) const {
     switch (style) {
         case Style::bold:
             return bold_;
+        case Style::top:
+            return top_;
         case Style::wrapped:
             return wrapped_;
         case Style::highlighted:
@@ -96,7 +101,19 @@ void XlsxWriter::set_column_width(std::uint16_t column, double width) {
     check(worksheet_set_column(sheet_, column, column, width, nullptr), "a column width");
 }
 
-void XlsxWriter::freeze_first_row() { worksheet_freeze_panes(sheet_, 1, 0); }
+void XlsxWriter::set_row_height(std::uint32_t row, double height) {
+    check(worksheet_set_row(sheet_, row, height, nullptr), "a row height");
+}
+
+void XlsxWriter::freeze_first_row() {
+    worksheet_freeze_panes(sheet_, 1, 0);
+}
+
+void XlsxWriter::set_print_layout() {
+    worksheet_set_landscape(sheet_);
+    worksheet_fit_to_pages(sheet_, 1, 0);
+    check(worksheet_repeat_rows(sheet_, 0, 0), "the rows printed on every page");
+}
 
 void XlsxWriter::set_autofilter(std::uint32_t last_row, std::uint16_t last_column) {
     check(worksheet_autofilter(sheet_, 0, 0, last_row, last_column), "the filter");

@@ -18,9 +18,11 @@ namespace pellinor {
 // order, each row's cells before the next row's (rows are flushed to disk
 // as they are left behind).
 class XlsxWriter {
-public:
-    // `highlighted`: a fill colour that makes a row stand out.
-    enum class Style { plain, bold, wrapped, highlighted };
+  public:
+    // `top`: at the top of a row taller than one line; `wrapped`: its lines
+    // shown as lines, at the top; `highlighted`: a fill colour that makes a
+    // row stand out.
+    enum class Style { plain, bold, top, wrapped, highlighted };
 
     XlsxWriter(const std::filesystem::path& file, std::string shown_path);
     ~XlsxWriter();
@@ -30,24 +32,29 @@ public:
     // Adds a sheet and makes it the target of the writes that follow.
     void add_sheet(const std::string& name);
 
-    void write_text(std::uint32_t row, std::uint16_t column, const std::string& text, Style style = Style::plain);
+    void write_text(std::uint32_t row, std::uint16_t column, const std::string& text,
+                    Style style = Style::plain);
     void write_number(std::uint32_t row, std::uint16_t column, double value, Style style = Style::plain);
     void write_boolean(std::uint32_t row, std::uint16_t column, bool value);
     // A cell without a value that still shows its style.
     void write_blank(std::uint32_t row, std::uint16_t column, Style style);
     // Rich text of three runs: `head` in bold, then `middle` and `tail`
     // plain; all three must be non-empty. `style` sets the cell's own format.
-    void write_bold_head(std::uint32_t row, std::uint16_t column, const std::string& head, const std::string& middle,
-                         const std::string& tail, Style style = Style::plain);
+    void write_bold_head(std::uint32_t row, std::uint16_t column, const std::string& head,
+                         const std::string& middle, const std::string& tail, Style style = Style::plain);
 
     void set_column_width(std::uint16_t column, double width);
+    // The row's height in points; before any of its cells is written.
+    void set_row_height(std::uint32_t row, double height);
     void freeze_first_row();
+    // Printed landscape, one page wide, the first row repeated on each page.
+    void set_print_layout();
     void set_autofilter(std::uint32_t last_row, std::uint16_t last_column);
 
     // Completes the file on disk. Throws WriteError.
     void close();
 
-private:
+  private:
     lxw_format* format(Style style) const;
     void check(int error, std::string_view what) const;
 
@@ -55,6 +62,7 @@ private:
     lxw_workbook* workbook_ = nullptr;
     lxw_worksheet* sheet_ = nullptr;
     lxw_format* bold_ = nullptr;
+    lxw_format* top_ = nullptr;
     lxw_format* wrapped_ = nullptr;
     lxw_format* highlighted_ = nullptr;
 };
