@@ -13,6 +13,9 @@ declare -A win_source=(
   [libxlsxwriter]=libxlsxwriter [libzip]=libzip [pugixml]=pugixml [fmt]=fmtlib [spdlog]=spdlog
   [nlohmann_json]=nlohmann-json3 [cli11]=cli11 [googletest]=googletest [qtbase]=qt6-base)
 
+# Where the build machine's own Qt keeps its CMake files (the host tools).
+qt_host_cmake_dir=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)/cmake
+
 # cmake configure + build + install with the cross toolchain.
 win_cmake() {  # source-dir [cmake options...]
   local src=$1
@@ -130,7 +133,7 @@ build_qtbase() {
   # Core, Gui, Widgets, Test and the Windows platform plugin; the host tools
   # (moc, rcc, uic) are Debian's own Qt. OpenGL and Direct2D keep Qt's
   # Windows defaults: turning either off breaks the platform plugin in 6.4.2.
-  win_cmake . -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+  win_cmake . -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$qt_host_cmake_dir" \
     -DQT_QMAKE_TARGET_MKSPEC=win32-g++ -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
     -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF \
     -DFEATURE_printsupport=OFF -DFEATURE_vulkan=OFF -DFEATURE_icu=OFF -DFEATURE_zstd=OFF \

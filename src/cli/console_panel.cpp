@@ -1,12 +1,12 @@
 #include "console_panel.h"
 
-#include <unistd.h>
-
 #include <cstdio>
+
+#include "support/platform.h"
 
 namespace pellinor {
 
-ConsolePanel::ConsolePanel() : terminal_(isatty(STDERR_FILENO) == 1) {}
+ConsolePanel::ConsolePanel() : terminal_(error_console_rewrites_lines()) {}
 
 ConsolePanel::~ConsolePanel() {
     if (line_open_) {

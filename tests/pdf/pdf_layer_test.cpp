@@ -131,6 +131,9 @@ TEST(PdfTextDocument, BoxesFollowEachFontsDeclaredDescentAndLigaturesReadAsLette
         {Font::ligature_names, "\uFB01led \uFB02at", "filed flat"},
         {Font::ligature_code_points, "o\uFB03ce \uFB00 ba\uFB04e", "office ff baffle"},
         {Font::ligature_letters, "\uFB01nal sta\uFB00", "final staff"},
+        {Font::arial_name, "Page 3 of 12", "Page 3 of 12"},
+        {Font::courier_new_name, "Account 5678", "Account 5678"},
+        {Font::times_new_roman_name, "Prior Year", "Prior Year"},
     };
     for (int rotation : {0, 90}) {
         DocumentSpec spec;

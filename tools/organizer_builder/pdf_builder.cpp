@@ -75,7 +75,7 @@ struct FontFace {
 };
 
 const FontFace& face(Font font) {
-    static const std::array<FontFace, 11> faces{{
+    static const std::array<FontFace, 14> faces{{
         {"Helvetica", "Type1", Widths::helvetica, false, 0, -0.207, Ligatures::none},
         {"Times-Roman", "Type1", Widths::times, false, 0, -0.217, Ligatures::none},
         {"Courier", "Type1", Widths::courier, false, 0, -0.194, Ligatures::none},
@@ -87,6 +87,9 @@ const FontFace& face(Font font) {
         {"Helvetica", "Type1", Widths::helvetica, false, 0, -0.207, Ligatures::names},
         {"Helvetica", "Type1", Widths::helvetica, false, 0, -0.207, Ligatures::code_points},
         {"Helvetica", "Type1", Widths::helvetica, false, 0, -0.207, Ligatures::letters},
+        {"Arial", "TrueType", Widths::helvetica, true, -325, -0.207, Ligatures::none},
+        {"CourierNew,Bold", "TrueType", Widths::courier, true, -300, -0.194, Ligatures::none},
+        {"TimesNewRoman,Italic", "TrueType", Widths::times, true, -300, -0.217, Ligatures::none},
     }};
     return faces[static_cast<std::size_t>(font)];
 }

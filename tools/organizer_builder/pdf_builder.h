@@ -25,6 +25,11 @@ enum class Font {
     ligature_names,       // Helvetica with /Differences naming /ff /fi /fl /ffi /ffl, no ToUnicode
     ligature_code_points,  // the same with a ToUnicode map to U+FB00 ... U+FB04
     ligature_letters,      // the same with a ToUnicode map to "ff", "fi", "fl", "ffi", "ffl"
+    // The other names of standard fonts, as TrueType with a FontDescriptor
+    // whose /Descent the standard metrics override:
+    arial_name,             // "Arial", /Descent -325 (Helvetica's metrics)
+    courier_new_name,       // "CourierNew,Bold", /Descent -300 (Courier's)
+    times_new_roman_name,   // "TimesNewRoman,Italic", /Descent -300 (Times')
 };
 
 // A run of text placed so that the extractor reports its box with this

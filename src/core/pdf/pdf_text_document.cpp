@@ -61,9 +61,15 @@ void append_glyph_text(std::string& out, const Unicode* u, int length) {
     }
 }
 
-// The descender of the standard 14 fonts, by exact name.
+// The descender of the standard 14 fonts, and of the twelve other names
+// that stand for them (the PDF Reference, implementation note 62), by
+// exact name.
 std::optional<double> standard_descent(std::string_view name) {
-    static const std::map<std::string_view, double> descents{{"Helvetica", -0.207},
+    static const std::map<std::string_view, double> descents{
+        {"Arial", -0.207},          {"Arial,Italic", -0.207},      {"Arial,Bold", -0.207},
+        {"Arial,BoldItalic", -0.207}, {"CourierNew", -0.194},      {"CourierNew,Italic", -0.194},
+        {"CourierNew,Bold", -0.194}, {"CourierNew,BoldItalic", -0.194}, {"TimesNewRoman", -0.217},
+        {"TimesNewRoman,Italic", -0.217}, {"TimesNewRoman,Bold", -0.217}, {"TimesNewRoman,BoldItalic", -0.217},{"Helvetica", -0.207},
                                                              {"Helvetica-Bold", -0.207},
                                                              {"Helvetica-Oblique", -0.207},
                                                              {"Helvetica-BoldOblique", -0.207},

@@ -63,6 +63,15 @@ void use_utf8_console() {
     SetConsoleCP(CP_UTF8);
 }
 
+bool error_console_rewrites_lines() {
+    const HANDLE console = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (console == INVALID_HANDLE_VALUE || !GetConsoleMode(console, &mode)) {
+        return false;  // not a console: a file or a pipe
+    }
+    return SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
+
 std::vector<std::string> program_arguments(int, char**) {
     std::vector<std::string> arguments;
     int count = 0;
@@ -108,6 +117,8 @@ std::filesystem::path running_program() {
 }
 
 void use_utf8_console() {}
+
+bool error_console_rewrites_lines() { return isatty(STDERR_FILENO) == 1; }
 
 std::vector<std::string> program_arguments(int argc, char** argv) {
     return {argv + std::min(argc, 1), argv + argc};

@@ -35,6 +35,11 @@ std::filesystem::path running_program();
 // Makes the console show UTF-8 output as such (Windows); nothing elsewhere.
 void use_utf8_console();
 
+// True when standard error is a terminal that takes the escapes that
+// rewrite a line ("\r\033[K"); on Windows, turns on the console's
+// processing of them first, and is false where that cannot be done.
+bool error_console_rewrites_lines();
+
 // The program's arguments after the program name, as native text (UTF-8 on
 // Windows, whose narrow argv is in the ANSI code page and loses names).
 std::vector<std::string> program_arguments(int argc, char** argv);
