@@ -173,6 +173,27 @@ TEST_F(BatchRunTest, ListsPdfFilesInAnyCaseSortedByName) {
     EXPECT_THAT(panel.buttons, ElementsAre(false, true));
 }
 
+// A run that cannot read anything says why, in error colour, and is no
+// "no data" run.
+TEST_F(BatchRunTest, ARunThatCannotStartSaysWhy) {
+    struct Case {
+        std::string package;
+        std::string folder;
+        std::string message;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"Drake", dir.folder() + "gone/", "Cannot read the folder " + dir.folder() + "gone/: No such file or directory"},
+             {"GoSystem Tax RS (In Development)", dir.folder(), "GoSystem Tax RS organizers cannot be read yet."}}) {
+        settings.update([&](RunSettingsValues& v) { v.organizer_location = c.folder; });
+        const RunOutcome outcome = run(c.package);
+        EXPECT_TRUE(outcome.ended_early) << c.package;
+        EXPECT_FALSE(outcome.no_data) << c.package;
+        EXPECT_EQ(panel.last().text, c.message);
+        EXPECT_EQ(panel.last().emphasis, Emphasis::error);
+        EXPECT_EQ(panel.buttons.back(), true);
+    }
+}
+
 TEST_F(BatchRunTest, EachPackageCallsItsReaderInItsOwnOrder) {
     add_files({{"a.pdf", {.year = "2024", .lines = {"W-2: A"}}}});
     run("Drake");

@@ -42,6 +42,11 @@ TEST(BatchCommandLine, BadArgumentsExitWith64AndUsage) {
         EXPECT_THAT(r.err, HasSubstr(c.message));
         EXPECT_THAT(r.err, HasSubstr("Usage: pellinor-batch"));
     }
+    // The log level under each of its names.
+    for (const char* name : {"-log", "--log", "-loglevel", "--loglevel"}) {
+        const auto r = testing::run_program({PELLINOR_BATCH, "--list-items", "--package", "drake", name, "error"});
+        EXPECT_EQ(r.exit_code, 0) << name << r.err;
+    }
 }
 
 TEST(BatchCommandLine, BothProgramsTellTheirVersion) {
