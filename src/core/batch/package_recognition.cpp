@@ -27,6 +27,27 @@ std::optional<MappingFile> mapping_of() {
 // The readers, as the packages whose organizers they read.
 enum Reader { drake, cch, lacerte, ultratax, readers };
 
+// Up to `wanted` of the positions 0..count-1: the first `leading`, then the
+// others spread evenly over the rest, the last position among them.
+std::vector<std::size_t> spread_positions(std::size_t count, std::size_t leading, std::size_t wanted) {
+    std::vector<std::size_t> positions;
+    if (count <= wanted) {
+        for (std::size_t i = 0; i < count; ++i) {
+            positions.push_back(i);
+        }
+        return positions;
+    }
+    for (std::size_t i = 0; i < leading; ++i) {
+        positions.push_back(i);
+    }
+    const std::size_t rest = count - leading;
+    const std::size_t slots = wanted - leading;
+    for (std::size_t j = 1; j <= slots; ++j) {
+        positions.push_back(leading + j * rest / slots - 1);
+    }
+    return positions;
+}
+
 }  // namespace
 
 PackageRecogniser::PackageRecogniser()
@@ -44,9 +65,9 @@ std::optional<Package> PackageRecogniser::recognise(const std::filesystem::path&
         return std::nullopt;
     }
     std::array<int, readers> recognised{};
-    const int pages = std::min(document->page_count(), max_pages);
-    for (int i = 0; i < pages; ++i) {
-        const PageRecord page = build_page_record(*document, i, cch_organizer::line_gap);
+    const auto pages = static_cast<std::size_t>(std::max(document->page_count(), 0));
+    for (const std::size_t i : spread_positions(pages, leading_pages, max_pages)) {
+        const PageRecord page = build_page_record(*document, static_cast<int>(i), cch_organizer::line_gap);
         PageRecord lacerte_page = page;
         lacerte_page.lines = merge_lines_pdf_text(page.words, lacerte_organizer::line_gap);
         const std::array<bool, readers> looks{
@@ -83,9 +104,11 @@ std::optional<Package> PackageRecogniser::recognise(const std::filesystem::path&
 FolderRecognition recognise_folder(const std::string& folder, const std::vector<std::string>& pdf_files) {
     const PackageRecogniser recogniser;
     FolderRecognition result;
+    result.files = static_cast<int>(pdf_files.size());
     std::vector<int> per_package(packages().size(), 0);
-    for (const std::string& file : pdf_files) {
-        ++result.files;
+    for (const std::size_t i : spread_positions(pdf_files.size(), 1, max_files_looked_at)) {
+        const std::string& file = pdf_files[i];
+        ++result.looked_at;
         if (const auto package = recogniser.recognise(path_of(folder + file), shown_text(file))) {
             ++per_package[static_cast<std::size_t>(*package)];
         } else {
@@ -99,7 +122,7 @@ FolderRecognition recognise_folder(const std::string& folder, const std::vector<
     }
     std::stable_sort(result.counts.begin(), result.counts.end(),
                      [](const auto& a, const auto& b) { return a.second > b.second; });
-    const int recognised = result.files - result.unrecognised;
+    const int recognised = result.looked_at - result.unrecognised;
     if (!result.counts.empty() && 2 * result.counts.front().second > recognised) {
         result.package = result.counts.front().first;
     }
@@ -110,8 +133,12 @@ std::string FolderRecognition::line() const {
     if (!package) {
         return "";
     }
-    return "Recognised as " + package_info(*package).name +
-           " organizers: " + std::to_string(counts.front().second) + " of " + std::to_string(files);
+    const std::string line = "Recognised as " + package_info(*package).name +
+                             " organizers: " + std::to_string(counts.front().second) + " of ";
+    if (looked_at == files) {
+        return line + std::to_string(files);
+    }
+    return line + "the " + std::to_string(looked_at) + " looked at (" + std::to_string(files) + " PDFs)";
 }
 
 std::string FolderRecognition::counts_text() const {

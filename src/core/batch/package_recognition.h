@@ -15,19 +15,22 @@ namespace pellinor {
 
 class PackageRecogniser {
   public:
-    // The most pages of one file that recognition reads.
-    static constexpr int max_pages = 3;
+    // The most pages of one file that recognition reads: the first three
+    // (most organizers begin with their forms), then others spread evenly
+    // up to the last (after pages of letters and instructions).
+    static constexpr std::size_t max_pages = 8;
+    static constexpr std::size_t leading_pages = 3;
 
     // Reads the four mapping files once; a package whose mapping file
     // cannot be read is never recognised.
     PackageRecogniser();
 
     // The package the PDF looks like: the one whose reader recognises more
-    // of its first pages than any other's. Reading stops at the first page
-    // that one reader alone recognises, and after max_pages. A CCH organizer
-    // is a Pro System one when its file name is named as Pro System names
-    // them and not as Axcess does, else an Axcess one. Nothing when the file
-    // cannot be read, or no package, or more than one, leads.
+    // of the pages looked at than any other's. Reading stops at the first
+    // page that one reader alone recognises. A CCH organizer is a Pro
+    // System one when its file name is named as Pro System names them and
+    // not as Axcess does, else an Axcess one. Nothing when the file cannot
+    // be read, or no package, or more than one, leads.
     std::optional<Package> recognise(const std::filesystem::path& pdf, const std::string& file_name) const;
 
   private:
@@ -37,23 +40,29 @@ class PackageRecogniser {
     std::optional<MappingFile> ultratax_;
 };
 
+// The most files of a folder that recognition looks at, spread evenly over
+// the folder from its first file to its last.
+inline constexpr std::size_t max_files_looked_at = 12;
+
 // What the organizers of a folder look like.
 struct FolderRecognition {
-    int files = 0;                                // the PDFs looked at
-    std::vector<std::pair<Package, int>> counts;  // packages recognised, most files first (ties in box order)
-    int unrecognised = 0;
+    int files = 0;                                // the PDFs of the folder
+    int looked_at = 0;                            // those recognition looked at
+    std::vector<std::pair<Package, int>> counts;  // of the files looked at, most first (ties in box order)
+    int unrecognised = 0;                         // of the files looked at
     // The package that more than half of the recognised files look like.
     std::optional<Package> package;
 
-    // "Recognised as Drake organizers: 5 of 5" (that package's files of all);
-    // "" when no package holds most.
+    // "Recognised as Drake organizers: 5 of 5" (that package's files of
+    // all), or, when not all were looked at, "... 12 of the 12 looked at
+    // (500 PDFs)"; "" when no package holds most.
     std::string line() const;
     // "3 Drake, 2 Lacerte, 1 not recognised".
     std::string counts_text() const;
 };
 
-// Recognises each of `pdf_files` (native names) in `folder` (native text
-// ending with "/").
+// Recognises `pdf_files` (native names, in folder order) in `folder`
+// (native text ending with "/"), up to max_files_looked_at of them.
 FolderRecognition recognise_folder(const std::string& folder, const std::vector<std::string>& pdf_files);
 
 // "These organizers look like Drake organizers: choose "Drake" as the tax

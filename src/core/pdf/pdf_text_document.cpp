@@ -2,6 +2,7 @@
 // keep every poppler include here).
 #include "pdf/pdf_text_document.h"
 
+#include <Gfx.h>
 #include <GfxFont.h>
 #include <GfxState.h>
 #include <GlobalParams.h>
@@ -65,11 +66,19 @@ void append_glyph_text(std::string& out, const Unicode* u, int length) {
 // that stand for them (the PDF Reference, implementation note 62), by
 // exact name.
 std::optional<double> standard_descent(std::string_view name) {
-    static const std::map<std::string_view, double> descents{
-        {"Arial", -0.207},          {"Arial,Italic", -0.207},      {"Arial,Bold", -0.207},
-        {"Arial,BoldItalic", -0.207}, {"CourierNew", -0.194},      {"CourierNew,Italic", -0.194},
-        {"CourierNew,Bold", -0.194}, {"CourierNew,BoldItalic", -0.194}, {"TimesNewRoman", -0.217},
-        {"TimesNewRoman,Italic", -0.217}, {"TimesNewRoman,Bold", -0.217}, {"TimesNewRoman,BoldItalic", -0.217},{"Helvetica", -0.207},
+    static const std::map<std::string_view, double> descents{{"Arial", -0.207},
+                                                             {"Arial,Italic", -0.207},
+                                                             {"Arial,Bold", -0.207},
+                                                             {"Arial,BoldItalic", -0.207},
+                                                             {"CourierNew", -0.194},
+                                                             {"CourierNew,Italic", -0.194},
+                                                             {"CourierNew,Bold", -0.194},
+                                                             {"CourierNew,BoldItalic", -0.194},
+                                                             {"TimesNewRoman", -0.217},
+                                                             {"TimesNewRoman,Italic", -0.217},
+                                                             {"TimesNewRoman,Bold", -0.217},
+                                                             {"TimesNewRoman,BoldItalic", -0.217},
+                                                             {"Helvetica", -0.207},
                                                              {"Helvetica-Bold", -0.207},
                                                              {"Helvetica-Oblique", -0.207},
                                                              {"Helvetica-BoldOblique", -0.207},
@@ -239,10 +248,6 @@ class GlyphCollector : public OutputDev {
     FontDescents& descents_;
 };
 
-bool skip_annotation(Annot*, void*) {
-    return false;
-}
-
 // poppler accepts a header anywhere in the first kilobyte.
 bool has_pdf_header(const std::vector<char>& bytes) {
     return std::string_view(bytes.data(), std::min<std::size_t>(bytes.size(), 1024)).find("%PDF-") !=
@@ -305,8 +310,12 @@ PageText PdfTextDocument::page(int index) const {
     }
     page.rotation = p->getRotate();
     GlyphCollector collector(*impl_->descents);
-    impl_->doc->displayPage(&collector, number, 72, 72, 0, /*useMediaBox=*/true, /*crop=*/true,
-                            /*printing=*/false, nullptr, nullptr, skip_annotation, nullptr);
+    // The page's content alone: annotations (form-field appearances among
+    // them) are no part of the page text, and loading them costs poppler
+    // time in proportion to the form's fields for every page.
+    const std::unique_ptr<Gfx> gfx(p->createGfx(&collector, 72, 72, 0, /*useMediaBox=*/true, /*crop=*/true,
+                                                -1, -1, -1, -1, /*printing=*/false, nullptr, nullptr));
+    p->display(gfx.get());
     page.width = collector.width;
     page.height = collector.height;
     build_words(std::move(collector.glyphs), page);

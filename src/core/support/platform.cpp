@@ -118,7 +118,9 @@ std::filesystem::path running_program() {
 
 void use_utf8_console() {}
 
-bool error_console_rewrites_lines() { return isatty(STDERR_FILENO) == 1; }
+bool error_console_rewrites_lines() {
+    return isatty(STDERR_FILENO) == 1;
+}
 
 std::vector<std::string> program_arguments(int argc, char** argv) {
     return {argv + std::min(argc, 1), argv + argc};
