@@ -1,9 +1,11 @@
 // Writes a benchmark corpus: N organizers of one package with realistic
 // page counts (20 to 80), item counts and page mixes, the same for the
-// same seed.
+// same seed; or one long organizer of N pages, the pages (and form
+// fields) of one organizer repeated.
 //
 //   bench_make_corpus PACKAGE COUNT SEED OUT_FOLDER
-//   (PACKAGE: drake, cch-axcess, cch-prosystem, lacerte, ultratax)
+//   (PACKAGE: drake, cch-axcess, cch-prosystem, lacerte, ultratax; or
+//    drake-long, cch-long: one organizer of COUNT pages)
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -130,6 +132,29 @@ Client ultratax_client(Random& r, int pages, int number) {
     return c;
 }
 
+// `spec`'s pages repeated up to `pages` pages, each copy with form fields of
+// its own (the names suffixed with the copy's number).
+pellinor::builder::DocumentSpec repeated(const pellinor::builder::DocumentSpec& spec, int pages) {
+    pellinor::builder::DocumentSpec out;
+    out.compress = spec.compress;
+    for (int copy = 0; static_cast<int>(out.pages.size()) < pages; ++copy) {
+        const int first = static_cast<int>(out.pages.size());
+        for (const auto& page : spec.pages) {
+            if (static_cast<int>(out.pages.size()) < pages) {
+                out.pages.push_back(page);
+            }
+        }
+        for (auto field : spec.fields) {
+            field.page += first;
+            if (field.page < static_cast<int>(out.pages.size())) {
+                field.name += "_" + std::to_string(copy);
+                out.fields.push_back(field);
+            }
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -143,9 +168,21 @@ int main(int argc, char** argv) {
     const std::filesystem::path out = argv[4];
     std::filesystem::create_directories(out);
     const std::filesystem::path mappings = std::filesystem::path(PELLINOR_SOURCE_DIR) / "mappings";
-    const std::string mapping_package = package.starts_with("cch") ? "cch" : package;
+    const bool long_organizer = package.ends_with("-long");
+    const std::string base_package = long_organizer ? package.substr(0, package.size() - 5) : package;
+    const std::string mapping_package = base_package.starts_with("cch") ? "cch" : base_package;
     const pellinor::MappingFile mapping = pellinor::MappingFile::load(
         mappings / (mapping_package + ".json"), mapping_package == "lacerte" ? "form_id" : "form_label");
+    if (long_organizer) {
+        // 20 pages to a copy, as many as the corpus's shortest organizers.
+        Client client = base_package == "drake" ? drake_client(r, 20) : cch_client(r, 20);
+        client["name"] = "Long Client";
+        const std::string file = base_package == "drake" ? "2024_ORG_10000_DRK_IND_Long_Client.pdf"
+                                                         : "2024 X10000 Organizer.pdf";
+        pellinor::builder::write_pdf(
+            repeated(pellinor::builder::organizer(mapping_package, mapping, client), count), out / file);
+        return 0;
+    }
     for (int i = 0; i < count; ++i) {
         const int pages = r.between(20, 80);
         const std::string number = std::to_string(10000 + i);

@@ -153,7 +153,7 @@ DrakeOrganizer::FieldValue DrakeOrganizer::check_if_form_field_has_value(const s
         if (const std::string* value = candidates->front()->entry("/V")) {
             result.form_value = *value;
         }
-    } else if (candidates->size() > 1) {
+    } else if (candidates->size() > 1 && log_.should_log(spdlog::level::debug)) {
         std::vector<std::string> names;
         for (const FormFields::Field* f : *candidates) {
             names.push_back(f->name);
