@@ -158,10 +158,9 @@ TEST_F(CchTest, LabelFromTheLabelBox) {
 
 TEST_F(CchTest, OwnerMarkerPairsCarryTheMarkerOver) {
     cch_organizer r = reader();
-    r.write_wages_to_table("3A", "Wages", page_with(r, "Wages", {"T", "ABC CORP", "", "XYZ LLC"}));
-    r.write_wages_to_table("3A", "Wages", page_with(r, "Wages", {"S", "", "", "XYZ LLC"}));
-    r.write_interest_dividends_to_table("5A", "Interest",
-                                        page_with(r, "Interest", {"", "FIRST BANK", "ignored"}));
+    r.write_form("3A", "Wages", page_with(r, "Wages", {"T", "ABC CORP", "", "XYZ LLC"}));
+    r.write_form("3A", "Wages", page_with(r, "Wages", {"S", "", "", "XYZ LLC"}));
+    r.write_form("5A", "Interest", page_with(r, "Interest", {"", "FIRST BANK", "ignored"}));
     EXPECT_THAT(texts(r.dataframe_wages_pension_gambling, "TSJ"), ElementsAre("T", "", ""));
     EXPECT_THAT(texts(r.dataframe_wages_pension_gambling, "Source Name"),
                 ElementsAre("ABC CORP", "XYZ LLC", "XYZ LLC"));
@@ -172,7 +171,7 @@ TEST_F(CchTest, OwnerMarkerPairsCarryTheMarkerOver) {
     // A source before any marker: an absent marker, which the roll-up never joins.
     write_mapping("cch.json", std::string("{") + form("Wages", "3A", {"W2"}) + "}");
     cch_organizer first = reader();
-    first.write_wages_to_table("3A", "Wages", page_with(first, "Wages", {"ACME"}));
+    first.write_form("3A", "Wages", page_with(first, "Wages", {"ACME"}));
     EXPECT_TRUE(first.dataframe_wages_pension_gambling.at(0, "TSJ").is_absent());
 }
 
@@ -180,9 +179,10 @@ TEST_F(CchTest, BrokerageSourceKeepsTheLastFourAccountCharacters) {
     cch_organizer r = reader();
     for (const auto& [payer, account] : std::vector<std::pair<std::string, std::string>>{
              {"BROKERAGE INC", "XXXX-5678"}, {"BROKERAGE INC", ""}, {"BROKERAGE INC", "567"}, {"", "1234"}}) {
-        r.write_brokerage_to_table("5EA", "Broker", page_with(r, "Broker", {payer, account}));
+        r.write_form("5EA", "Broker", page_with(r, "Broker", {payer, account}));
     }
-    r.write_brokerage_to_table("5EB", "Broker 2", page_with(r, "Broker 2", {"9999", "OTHER ORDER"}));
+    r.write_form("5EA", "Broker 2",
+                 page_with(r, "Broker 2", {"9999", "OTHER ORDER"}));  // the pair the other way
     EXPECT_THAT(texts(r.dataframe_brokerage_statement, "Source Name"),
                 ElementsAre("BROKERAGE INC - 5678", "BROKERAGE INC", "BROKERAGE INC - 567", " - 1234",
                             "OTHER ORDER - 9999"));
@@ -192,10 +192,9 @@ TEST_F(CchTest, BrokerageSourceKeepsTheLastFourAccountCharacters) {
 
 TEST_F(CchTest, PensionMarkersDependOnThePage) {
     cch_organizer r = reader();
-    r.write_pensions_to_table("9", "Pensions",
-                              page_with(r, "Pensions", {"J ACME PLAN", "x", "TRUST CO PLAN", "", ""}));
-    r.write_pensions_to_table("9A", "Pensions 2", page_with(r, "Pensions 2", {"TRUST CO PLAN"}));
-    r.write_pensions_to_table("9", "Pensions", page_with(r, "Pensions", {"T  ACME"}));
+    r.write_form("9", "Pensions", page_with(r, "Pensions", {"J ACME PLAN", "x", "TRUST CO PLAN", "", ""}));
+    r.write_form("9A", "Pensions 2", page_with(r, "Pensions 2", {"TRUST CO PLAN"}));
+    r.write_form("9", "Pensions", page_with(r, "Pensions", {"T  ACME"}));
     const DataTable& t = r.dataframe_wages_pension_gambling;
     ASSERT_EQ(t.row_count(), 11u);  // every field a row
     EXPECT_EQ(t.row(0), (DataTable::Row{"9", "1099R", "J", "ACME PLAN"}));
@@ -207,16 +206,16 @@ TEST_F(CchTest, PensionMarkersDependOnThePage) {
 
 TEST_F(CchTest, ConditionalPresenceAndCleanUp) {
     cch_organizer r = reader();
-    r.write_misc_income_to_table("13", "Misc", page_with(r, "Misc", {"X", "LOTTERY"}));
-    r.write_misc_income_to_table("13", "Misc", page_with(r, "Misc", {"", ""}));
-    r.write_tax_payments("20", "Payments", page_with(r, "Payments", {"12.00", ""}));
+    r.write_form("13", "Misc", page_with(r, "Misc", {"X", "LOTTERY"}));
+    r.write_form("13", "Misc", page_with(r, "Misc", {"", ""}));
+    r.write_form("20", "Payments", page_with(r, "Payments", {"12.00", ""}));
     EXPECT_EQ(r.dataframe_misc_income.row(0), (DataTable::Row{"13", "", "CP Alimony"}));
     EXPECT_EQ(r.dataframe_misc_income.row(1), (DataTable::Row{"13", "Other income", "LOTTERY"}));
     EXPECT_TRUE(r.dataframe_misc_income.at(2, "Source Name").is_absent());
 
-    r.write_schedule_c_data_to_table("6", "Business", page_with(r, "Business", {"", "a", "", "b"}));
-    r.write_schedule_c_data_to_table("6", "Business", page_with(r, "Business", {"ACME LLC", "", "OTHER"}));
-    r.write_schedule_c_data_to_table("6", "Business", page_with(r, "Business", {"ACME LLC"}));
+    r.write_form("6", "Business", page_with(r, "Business", {"", "a", "", "b"}));
+    r.write_form("6", "Business", page_with(r, "Business", {"ACME LLC", "", "OTHER"}));
+    r.write_form("6", "Business", page_with(r, "Business", {"ACME LLC"}));
     r.dataframe_k1.append_row({"11", "K-1", "   "});
     r.dataframe_k1.append_row({"11", "K-1", Cell()});
     EXPECT_EQ(r.dataframe_schedule_c.row_count(), 21u);

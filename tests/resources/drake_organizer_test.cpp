@@ -110,10 +110,9 @@ TEST_F(DrakeTest, FieldLookupPrefersTheSVariantAndNeedsExactlyOneCandidate) {
     const testing::LogCapture log(spdlog::level::debug);
     ::testing::internal::CaptureStdout();
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        const DrakeOrganizer::FieldValue v = r.check_if_form_field_has_value("Wages", fields[i]);
+        const DrakeOrganizer::FormFieldLookup v = r.check_if_form_field_has_value("Wages", fields[i]);
         EXPECT_EQ(v.key, expected[i].key);
         EXPECT_EQ(v.form_value, expected[i].value);
-        EXPECT_EQ(v.data_value, "");
     }
     // A diagnostic for support, in the reader's log; standard output is the command line's.
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");

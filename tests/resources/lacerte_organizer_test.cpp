@@ -126,27 +126,26 @@ TEST_F(LacerteTest, FormNumbers) {
 
 TEST_F(LacerteTest, ItemWritersKeepWhatTheirConditionsLet) {
     lacerte_organizer r = reader();
-    r.write_wages_pension_gambling_to_table("10, 13.1, 13.2", "Wages",
-                                            page_with(r, "Wages", {"1", "ABC Corp", ""}));
+    r.write_form("10, 13.1, 13.2", "Wages", page_with(r, "Wages", {"1", "ABC Corp", ""}));
     EXPECT_EQ(r.dataframe_wages_pension_gambling.row_count(), 1u);
     EXPECT_EQ(r.dataframe_wages_pension_gambling.row(0),
               (DataTable::Row{"10, 13.1, 13.2", "W-2", "ABC Corp"}));
-    r.write_interest_dividends_to_table("11, 12", "Interest", page_with(r, "Interest", {"1", ""}));
+    r.write_form("11, 12", "Interest", page_with(r, "Interest", {"1", ""}));
     EXPECT_EQ(r.dataframe_interest_dividends.row(0), (DataTable::Row{"11, 12", "No.", "1"}));
-    r.write_misc_income_to_table("14.1", "Misc", page_with(r, "Misc", {"X", "2"}));
+    r.write_form("14.1", "Misc", page_with(r, "Misc", {"X", "2"}));
     EXPECT_EQ(r.dataframe_misc_income.row(0), (DataTable::Row{"14.1", "Unemployment (1099-G)", ""}));
     EXPECT_EQ(r.dataframe_misc_income.row(1), (DataTable::Row{"14.1", "No.", ""}));
-    r.write_info_to_table("1", "Info", page_with(r, "Info", {"ANN"}));
+    r.write_form("1", "Info", page_with(r, "Info", {"ANN"}));
     EXPECT_EQ(r.dataframe_form_info.row_count(), 3u);  // empty values too
 }
 
 TEST_F(LacerteTest, EntityRowsCollapseButKeepDifferentNumbers) {
     lacerte_organizer r = reader();
-    r.write_schedule_c_data_to_table("16", "Business", page_with(r, "Business", {"1", "Joe's Diner", "x"}));
+    r.write_form("16", "Business", page_with(r, "Business", {"1", "Joe's Diner", "x"}));
     EXPECT_EQ(r.dataframe_schedule_c.row_count(), 7u);
     EXPECT_EQ(r.dataframe_schedule_c.row(0), (DataTable::Row{"16", "1", "Joe's Diner", "", "", ""}));
-    r.write_schedule_e_data_to_table("18", "Rental", page_with(r, "Rental", {"1", "12 Main St"}));
-    r.write_schedule_e_data_to_table("18", "Rental", page_with(r, "Rental", {"2", "12 Main St"}));
+    r.write_form("18", "Rental", page_with(r, "Rental", {"1", "12 Main St"}));
+    r.write_form("18", "Rental", page_with(r, "Rental", {"2", "12 Main St"}));
     r.remove_duplicates();
     r.remove_rows_with_empty_values({"Prior Year"});
     r.remove_schedule_columns();

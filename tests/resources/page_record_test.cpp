@@ -57,10 +57,10 @@ TEST(MergeLines, GapsAboveTheThresholdOpenBlocks) {
 
 TEST(MergeLines, GroupsByKeyOrdersByXAndMeasuresFromThePreviousWord) {
     // Extractor order is mixed; keys 100.0 (100.04, 100.05) and 100.1 (100.06).
-    auto lines = merge_lines_pdf_text({word("c", 50, 60, 100.06, 110), word("b", 30, 40, 100.05, 112),
-                                       word("a", 10, 20, 100.04, 111), word("wide", 12, 45, 100.04, 111),
-                                       word("d", 48, 50, 100.05, 110)},
-                                      4);
+    auto lines = merge_lines_pdf_text(
+        {word("c", 50, 60, 100.06, 110), word("b", 30, 40, 100.05, 112), word("a", 10, 20, 100.04, 111),
+         word("wide", 12, 45, 100.04, 111), word("d", 48, 50, 100.05, 110)},
+        4);
     // On the first line: a (10-20), wide (12-45, overlapping: joins), b (30-40:
     // gap from wide's x1 is negative, joins), d (48: gap 8 from b's x1 40).
     EXPECT_THAT(texts(lines), ::testing::ElementsAre("a wide b", "d", "c"));
@@ -73,12 +73,14 @@ TEST(MergeLines, GroupsByKeyOrdersByXAndMeasuresFromThePreviousWord) {
 
 TEST(BoxLookup, BoundsAreInclusiveAndLinesOrderByLeftEdgeOnly) {
     PageRecord page;
-    page.lines = merge_lines_pdf_text(
-        {word("upper", 300, 330, 100, 110), word("lower", 200, 230, 120, 130), word("wide", 400, 450, 100, 110)}, 4);
+    page.lines = merge_lines_pdf_text({word("upper", 300, 330, 100, 110), word("lower", 200, 230, 120, 130),
+                                       word("wide", 400, 450, 100, 110)},
+                                      4);
     const BBox box{200, 100, 440, 130};
     // "wide" ends 10 pt past the right edge (more than 3): not returned.
     EXPECT_EQ(get_data_at_bbox_coordinates(page, box), "lower upper");
-    EXPECT_EQ(get_data_at_bbox_coordinates(page, {203, 103, 327, 127}), "lower upper");  // exactly on the widened edges
+    EXPECT_EQ(get_data_at_bbox_coordinates(page, {203, 103, 327, 127}),
+              "lower upper");  // exactly on the widened edges
     EXPECT_EQ(get_data_at_bbox_coordinates(page, {203.01, 103, 327, 127}), "upper");
     EXPECT_EQ(get_data_at_bbox_coordinates(page, {197, 100, 440, 130}, 20, 3), "lower upper wide");
     EXPECT_EQ(get_data_at_bbox_coordinates(PageRecord{}, box), "");
@@ -121,7 +123,8 @@ TEST(PageDump, JsonInRecordOrderWithEscapes) {
               "  ]\n"
               "}");
     PageRecord empty;
-    EXPECT_THAT(page_record_json(empty), ::testing::HasSubstr("\"text\": \"\",\n  \"words\": [],\n  \"lines\": []\n}"));
+    EXPECT_THAT(page_record_json(empty),
+                ::testing::HasSubstr("\"text\": \"\",\n  \"words\": [],\n  \"lines\": []\n}"));
 }
 
 TEST(PageDump, LaterOrganizersReplaceEarlierDumps) {

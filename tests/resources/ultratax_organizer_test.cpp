@@ -256,11 +256,6 @@ TEST_F(UltraTaxTest, GroupedAndEntityWriters) {
     ASSERT_EQ(r.dataframe_schedule_c.row_count(), 3u);
     EXPECT_EQ(r.dataframe_schedule_c.row(0),
               (DataTable::Row{"1", "Consulting", "Receipts", "5,000", "5,100"}));
-    // The rent writer, which no label reaches, stops its scan once both values were set.
-    const PageRecord blank;
-    r.write_rent_data_to_table("28", blank);
-    EXPECT_EQ(r.dataframe_rent.row(0), (DataTable::Row{"", "Consulting", "Receipts", "", ""}));
-
     r.removed_sch_columns();
     r.remove_duplicates();
     EXPECT_EQ(r.dataframe_schedule_c.row_count(), 2u);  // numbers 1 and 2
@@ -312,8 +307,8 @@ TEST_F(UltraTaxTest, CompositionOrderLabelsAndTheFallbackRow) {
 TEST_F(UltraTaxTest, LabelWithoutSectionWarnsAndWritesNothing) {
     ultratax_organizer r = reader({}, identity());
     testing::LogCapture log;
-    r.write_w2_to_table("13");
-    EXPECT_TRUE(r.dataframe_w2.empty());
+    r.write_form("13", "13", PageRecord{});
+    EXPECT_TRUE(r.dataframe_interest_dividends.empty());
     EXPECT_THAT(log.text(), HasSubstr("No form fields found for 13"));
 }
 

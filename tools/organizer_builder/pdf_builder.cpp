@@ -11,48 +11,25 @@
 #include <map>
 #include <stdexcept>
 
+#include "support/text.h"
+
 namespace pellinor::builder {
 
 namespace {
 
 // Advance widths (1/1000 em) of the printable ASCII codes 32..126.
 constexpr std::array<int, 95> helvetica_widths{
-    278, 278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333, 278, 278, 556, 556, 556, 556,
-    556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556, 1015, 667, 667, 722, 722, 667, 611, 778,
-    722, 278, 500, 667, 556, 833, 722, 778, 667, 778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 278,
-    278, 278, 469, 556, 333, 556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500, 222, 833, 556, 556,
-    556, 556, 333, 500, 278, 556, 500, 722, 500, 500, 500, 334, 260, 334, 584};
+    278, 278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333,  278, 278, 556, 556, 556,
+    556, 556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556, 1015, 667, 667, 722, 722, 667,
+    611, 778, 722, 278, 500, 667, 556, 833, 722, 778, 667, 778, 722, 667,  611, 722, 667, 944, 667,
+    667, 611, 278, 278, 278, 469, 556, 333, 556, 556, 500, 556, 556, 278,  556, 556, 222, 222, 500,
+    222, 833, 556, 556, 556, 556, 333, 500, 278, 556, 500, 722, 500, 500,  500, 334, 260, 334, 584};
 constexpr std::array<int, 95> times_widths{
-    250, 333, 408, 500, 500, 833, 778, 180, 333, 333, 500, 564, 250, 333, 250, 278, 500, 500, 500, 500,
-    500, 500, 500, 500, 500, 500, 278, 278, 564, 564, 564, 444, 921, 722, 667, 667, 722, 611, 556, 722,
-    722, 333, 389, 722, 611, 889, 722, 722, 556, 722, 667, 556, 611, 722, 722, 944, 722, 722, 611, 333,
-    278, 333, 469, 500, 333, 444, 500, 444, 500, 444, 333, 500, 500, 278, 278, 500, 278, 778, 500, 500,
-    500, 500, 333, 389, 278, 500, 500, 722, 500, 500, 444, 480, 200, 480, 541};
-
-std::vector<char32_t> code_points(const std::string& utf8) {
-    std::vector<char32_t> out;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto b = static_cast<unsigned char>(utf8[i]);
-        char32_t cp = b;
-        std::size_t len = 1;
-        if (b >= 0xF0) {
-            len = 4;
-            cp = b & 0x07;
-        } else if (b >= 0xE0) {
-            len = 3;
-            cp = b & 0x0F;
-        } else if (b >= 0xC0) {
-            len = 2;
-            cp = b & 0x1F;
-        }
-        for (std::size_t k = 1; k < len && i + k < utf8.size(); ++k) {
-            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        }
-        i += len;
-        out.push_back(cp);
-    }
-    return out;
-}
+    250, 333, 408, 500, 500, 833, 778, 180, 333, 333, 500, 564, 250, 333, 250, 278, 500, 500, 500,
+    500, 500, 500, 500, 500, 500, 500, 278, 278, 564, 564, 564, 444, 921, 722, 667, 667, 722, 611,
+    556, 722, 722, 333, 389, 722, 611, 889, 722, 722, 556, 722, 667, 556, 611, 722, 722, 944, 722,
+    722, 611, 333, 278, 333, 469, 500, 333, 444, 500, 444, 500, 444, 333, 500, 500, 278, 278, 500,
+    278, 778, 500, 500, 500, 500, 333, 389, 278, 500, 500, 722, 500, 500, 444, 480, 200, 480, 541};
 
 // The ligature glyphs of the ligature fonts: U+FB00 + i has code 128 + i.
 constexpr char32_t first_ligature = 0xFB00;
@@ -65,12 +42,12 @@ enum class Ligatures { none, names, code_points, letters };
 
 // What the builder writes for each Font.
 struct FontFace {
-    const char* base;       // /BaseFont
-    const char* subtype;    // "Type1", "TrueType" or "Type0"
+    const char* base;     // /BaseFont
+    const char* subtype;  // "Type1", "TrueType" or "Type0"
     Widths widths;
-    bool descriptor;        // writes a FontDescriptor (the descendant's for Type0)
-    int declared_descent;   // its /Descent
-    double descent;         // the extractor's convention for this font
+    bool descriptor;       // writes a FontDescriptor (the descendant's for Type0)
+    int declared_descent;  // its /Descent
+    double descent;        // the extractor's convention for this font
     Ligatures ligatures;
 };
 
@@ -94,7 +71,9 @@ const FontFace& face(Font font) {
     return faces[static_cast<std::size_t>(font)];
 }
 
-bool is_type0(Font font) { return std::string_view(face(font).subtype) == "Type0"; }
+bool is_type0(Font font) {
+    return std::string_view(face(font).subtype) == "Type0";
+}
 
 // The character codes that print `utf8` in `font` (one byte each, two for
 // Type0); what the font cannot print becomes "?".
@@ -104,7 +83,7 @@ std::vector<unsigned> font_codes(const std::string& utf8, Font font) {
         {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95}, {0x2013, 0x96}, {0x2014, 0x97}, {0x2122, 0x99}};
     const bool ligatures = face(font).ligatures != Ligatures::none;
     std::vector<unsigned> out;
-    for (char32_t cp : code_points(utf8)) {
+    for (char32_t cp : text::code_points(utf8)) {
         if (is_type0(font)) {
             out.push_back(cp >= 0x20 && cp <= 0x7E ? cp : '?');
         } else if (ligatures && cp >= first_ligature && cp < first_ligature + ligature_names.size()) {
@@ -246,7 +225,9 @@ std::string hex(std::size_t value, int digits) {
     return out;
 }
 
-std::string font_resource_name(Font font) { return "/F" + std::to_string(static_cast<int>(font) + 1); }
+std::string font_resource_name(Font font) {
+    return "/F" + std::to_string(static_cast<int>(font) + 1);
+}
 
 // The string operand that prints `text` in `font`.
 std::string text_operand(const std::string& text, Font font) {
@@ -283,8 +264,8 @@ std::string page_content(const PageSpec& page) {
 }
 
 QPDFObjectHandle make_font(QPDF& pdf, const char* base) {
-    return pdf.makeIndirectObject(QPDFObjectHandle::parse(std::string("<< /Type /Font /Subtype /Type1 /BaseFont /") +
-                                                          base + " /Encoding /WinAnsiEncoding >>"));
+    return pdf.makeIndirectObject(QPDFObjectHandle::parse(
+        std::string("<< /Type /Font /Subtype /Type1 /BaseFont /") + base + " /Encoding /WinAnsiEncoding >>"));
 }
 
 std::string widths_array(Font font, unsigned first, unsigned last) {
@@ -344,10 +325,12 @@ QPDFObjectHandle make_face(QPDF& pdf, Font font) {
         QPDFObjectHandle descendant = QPDFObjectHandle::parse(
             "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + std::string(f.base) +
             " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
-            font_descriptor(f) + " /DW 556 /W [32 " + widths_array(font, 32, 126) + "] /CIDToGIDMap /Identity >>");
+            font_descriptor(f) + " /DW 556 /W [32 " + widths_array(font, 32, 126) +
+            "] /CIDToGIDMap /Identity >>");
         QPDFObjectHandle type0 = QPDFObjectHandle::parse("<< /Type /Font /Subtype /Type0 /BaseFont /" +
                                                          std::string(f.base) + " /Encoding /Identity-H >>");
-        type0.replaceKey("/DescendantFonts", QPDFObjectHandle::newArray({pdf.makeIndirectObject(descendant)}));
+        type0.replaceKey("/DescendantFonts",
+                         QPDFObjectHandle::newArray({pdf.makeIndirectObject(descendant)}));
         type0.replaceKey("/ToUnicode", to_unicode_map(pdf, "<0000> <FFFF>", "<0020> <007E> <0020>", {}));
         return pdf.makeIndirectObject(type0);
     }
@@ -367,8 +350,8 @@ QPDFObjectHandle make_face(QPDF& pdf, Font font) {
     }
     QPDFObjectHandle result = QPDFObjectHandle::parse(dict);
     if (f.ligatures == Ligatures::code_points || f.ligatures == Ligatures::letters) {
-        result.replaceKey("/ToUnicode",
-                          to_unicode_map(pdf, "<00> <FF>", "<20> <7E> <0020>", ligature_to_unicode(f.ligatures)));
+        result.replaceKey("/ToUnicode", to_unicode_map(pdf, "<00> <FF>", "<20> <7E> <0020>",
+                                                       ligature_to_unicode(f.ligatures)));
     }
     return pdf.makeIndirectObject(result);
 }
@@ -473,7 +456,9 @@ void add_field(QPDF& pdf, const FieldSpec& f, const std::vector<QPDFObjectHandle
 
 }  // namespace
 
-double font_descent(Font font) { return face(font).descent; }
+double font_descent(Font font) {
+    return face(font).descent;
+}
 
 double text_width(const std::string& text, double size, Font font) {
     double total = 0;

@@ -114,7 +114,8 @@ MappingField read_field(const Json& j, std::size_t index, const std::shared_ptr<
     return f;
 }
 
-MappingForm read_form(const std::string& file, const std::string& key, const Json& j, std::string_view label_member) {
+MappingForm read_form(const std::string& file, const std::string& key, const Json& j,
+                      std::string_view label_member) {
     auto place = std::make_shared<const MappingPlace>(MappingPlace{file, key});
     if (!j.is_object()) {
         fail_mapping(*place, "", "the form must be an object, not " + type_name(j));
@@ -167,24 +168,36 @@ const T& required_member(const std::optional<T>& value, const std::shared_ptr<co
 }
 }  // namespace
 
-const std::string& MappingField::name() const { return required_member(field_name, place, "field_name"); }
-const std::string& MappingField::type() const { return required_member(field_type, place, "field_type"); }
-const std::string& MappingField::id() const { return required_member(field_id, place, "field_id"); }
-const std::string& MappingField::section() const { return required_member(section_id, place, "section_id"); }
-const BBox& MappingField::bbox() const { return required_member(box, place, "Label"); }
+const std::string& MappingField::name() const {
+    return required_member(field_name, place, "field_name");
+}
+const std::string& MappingField::type() const {
+    return required_member(field_type, place, "field_type");
+}
+const std::string& MappingField::id() const {
+    return required_member(field_id, place, "field_id");
+}
+const std::string& MappingField::section() const {
+    return required_member(section_id, place, "section_id");
+}
+const BBox& MappingField::bbox() const {
+    return required_member(box, place, "Label");
+}
 
 MappingFile MappingFile::load(const std::filesystem::path& path, std::string_view label_member) {
     const MappingPlace file_place{path_text(path), ""};
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        fail_mapping(file_place, "", std::filesystem::exists(path) ? "the file cannot be read" : "the file does not exist");
+        fail_mapping(file_place, "",
+                     std::filesystem::exists(path) ? "the file cannot be read" : "the file does not exist");
     }
     std::ostringstream content;
     content << in.rdbuf();
     return parse(content.str(), path_text(path), label_member);
 }
 
-MappingFile MappingFile::parse(std::string_view text, const std::string& file_name, std::string_view label_member) {
+MappingFile MappingFile::parse(std::string_view text, const std::string& file_name,
+                               std::string_view label_member) {
     const MappingPlace file_place{file_name, ""};
     Json root;
     try {
@@ -193,7 +206,8 @@ MappingFile MappingFile::parse(std::string_view text, const std::string& file_na
         // nlohmann's text starts with "[json.exception.parse_error.101] "; keep what follows.
         std::string what = e.what();
         const std::size_t cut = what.find("] ");
-        fail_mapping(file_place, "", "not valid JSON: " + (cut == std::string::npos ? what : what.substr(cut + 2)));
+        fail_mapping(file_place, "",
+                     "not valid JSON: " + (cut == std::string::npos ? what : what.substr(cut + 2)));
     }
     if (!root.is_object()) {
         fail_mapping(file_place, "", "the file must hold one JSON object, not " + type_name(root));

@@ -53,25 +53,78 @@ cch_organizer::cch_organizer(StatusLine* parent, std::string pdf_file, std::stri
     client_number_ = identity.client_number;
     year_ = identity.year;
 
-    dispatch_ = {{"3", writer(this, &cch_organizer::write_info_to_table)},
-                 {"3A", writer(this, &cch_organizer::write_wages_to_table)},
-                 {"5A", writer(this, &cch_organizer::write_interest_dividends_to_table)},
-                 {"5B", writer(this, &cch_organizer::write_interest_dividends_to_table)},
-                 {"5EA", writer(this, &cch_organizer::write_brokerage_to_table)},
-                 {"6", writer(this, &cch_organizer::write_schedule_c_data_to_table)},
-                 {"9", writer(this, &cch_organizer::write_pensions_to_table)},
-                 {"9A", writer(this, &cch_organizer::write_pensions_to_table)},
-                 {"10", writer(this, &cch_organizer::write_schedule_e_data_to_table)},
-                 {"11", writer(this, &cch_organizer::write_k1_to_table)},
-                 {"12", writer(this, &cch_organizer::write_schedule_f_data_to_table)},
-                 {"13", writer(this, &cch_organizer::write_misc_income_to_table)},
-                 {"14", writer(this, &cch_organizer::write_itemized_deductions_to_table)},
-                 {"14A", writer(this, &cch_organizer::write_itemized_deductions_to_table)},
-                 {"15", writer(this, &cch_organizer::write_itemized_deductions_to_table)},
-                 {"16", writer(this, &cch_organizer::write_itemized_deductions_to_table)},
-                 {"18", writer(this, &cch_organizer::write_misc_items_to_table)},
-                 {"20", writer(this, &cch_organizer::write_tax_payments)},
-                 {"20A", writer(this, &cch_organizer::write_tax_payments)}};
+    const ItemRow typed{.label_column = "Section", .name_column = "Type", .value_column = "Source Name"};
+    auto entity_named = [](const char* column, const char* text) {
+        return EntityRow{.label_column = "Section", .name_column = column, .name_text = text};
+    };
+    set_form_writers({
+        {{"3"},
+         "info",
+         items(dataframe_form_info,
+               {.label_column = "Section", .name_column = "Item Description", .value_column = "Prior Year"})},
+        {{"3A"},
+         "wage pension gambling",
+         [this](const FormPage& f) {
+             write_pairs(f, dataframe_wages_pension_gambling,
+                         [](const std::string& name) { return name == "W2"; });
+         }},
+        {{"5A", "5B"},
+         "int div",
+         [this](const FormPage& f) {
+             write_pairs(f, dataframe_interest_dividends,
+                         [](const std::string& name) { return name.starts_with("1099"); });
+         }},
+        {{"5EA"}, nullptr, [this](const FormPage& f) { write_brokerage(f); }},
+        {{"6"}, "sch c", entity(dataframe_schedule_c, entity_named("Entity Description", "Business Name"))},
+        {{"9", "9A"}, "wage pension gambling", [this](const FormPage& f) { write_pensions(f); }},
+        {{"10"},
+         "sch e",
+         entity(dataframe_schedule_e, entity_named("Description of Property", "Description of Property"))},
+        {{"11"},
+         "k1",
+         items(dataframe_k1,
+               {.label_column = "Section", .name_column = "Type", .value_column = "Name of Entity"})},
+        {{"12"},
+         "sch f",
+         entity(dataframe_schedule_f, entity_named("Principal Product", "Principal Product"))},
+        {{"13"},
+         "misc income",
+         [this](const FormPage& f) { write_presence(f, dataframe_misc_income, true); }},
+        {{"14", "14A", "15", "16"}, "deductions", items(dataframe_deductions, typed)},
+        {{"18"}, "misc items", items(dataframe_misc_items, typed)},
+        {{"20", "20A"},
+         nullptr,
+         [this](const FormPage& f) { write_presence(f, dataframe_tax_payments, false); }},
+    });
+    set_tables({
+        {.name = "dataframe_form_info", .table = &dataframe_form_info},
+        {.name = "dataframe_schedule_e",
+         .table = &dataframe_schedule_e,
+         .entity = true,
+         .deduplicated = true},
+        {.name = "dataframe_k1", .table = &dataframe_k1, .value_column = "Name of Entity"},
+        {.name = "dataframe_schedule_c",
+         .table = &dataframe_schedule_c,
+         .entity = true,
+         .deduplicated = true},
+        {.name = "dataframe_schedule_f",
+         .table = &dataframe_schedule_f,
+         .entity = true,
+         .deduplicated = true},
+        {.name = "dataframe_wages_pension_gambling",
+         .table = &dataframe_wages_pension_gambling,
+         .value_column = "Source Name"},
+        {.name = "dataframe_interest_dividends",
+         .table = &dataframe_interest_dividends,
+         .value_column = "Source Name"},
+        {.name = "dataframe_brokerage_statement",
+         .table = &dataframe_brokerage_statement,
+         .value_column = "Source Name"},
+        {.name = "dataframe_deductions", .table = &dataframe_deductions, .value_column = "Source Name"},
+        {.name = "dataframe_misc_items", .table = &dataframe_misc_items, .value_column = "Source Name"},
+        {.name = "dataframe_tax_payments", .table = &dataframe_tax_payments, .value_column = "Name"},
+        {.name = "dataframe_misc_income", .table = &dataframe_misc_income, .value_column = "Source Name"},
+    });
 }
 
 namespace {
@@ -174,111 +227,63 @@ std::optional<std::string> cch_organizer::process_conditional_presence_fields(co
     return box_text;
 }
 
-std::string cch_organizer::box_text(const MappingField& field, const PageRecord& page) {
-    return get_data_at_bbox_coordinates(page, field.bbox(), 3, 3, &log_);
+std::vector<BBox> cch_organizer::label_boxes() const {
+    return {label_box};
 }
 
-void cch_organizer::write_rows(const std::string& form_id, const std::string& form_name,
-                               const PageRecord& page, DataTable& table) {
-    for (const MappingField& field : form_mapping_.fields_of(form_name)) {
-        table.append_row({form_id, field.name(), box_text(field, page)});
-    }
+OrganizerBase::FieldValue cch_organizer::read_field(const FormPage& form, const MappingField& field) {
+    std::string text = form.page ? get_data_at_bbox_coordinates(*form.page, field.bbox(), 3, 3, &log_) : "";
+    record({.field_name = field.name(), .box = field.bbox(), .box_text = text});
+    return {std::move(text), ""};
 }
 
-void cch_organizer::write_info_to_table(const std::string& form_id, const std::string& form_name,
-                                        const PageRecord& page) {
-    log_.info("Writing {} to info dataframe", form_name);
-    write_rows(form_id, form_name, page, dataframe_form_info);
-}
-
-void cch_organizer::write_k1_to_table(const std::string& form_id, const std::string& form_name,
-                                      const PageRecord& page) {
-    log_.info("Writing {} to k1 dataframe", form_name);
-    write_rows(form_id, form_name, page, dataframe_k1);
-}
-
-void cch_organizer::write_itemized_deductions_to_table(const std::string& form_id,
-                                                       const std::string& form_name, const PageRecord& page) {
-    log_.info("Writing {} to deductions dataframe", form_name);
-    write_rows(form_id, form_name, page, dataframe_deductions);
-}
-
-void cch_organizer::write_misc_items_to_table(const std::string& form_id, const std::string& form_name,
-                                              const PageRecord& page) {
-    log_.info("Writing {} to misc items dataframe", form_name);
-    write_rows(form_id, form_name, page, dataframe_misc_items);
-}
-
-void cch_organizer::write_misc_income_to_table(const std::string& form_id, const std::string& form_name,
-                                               const PageRecord& page) {
-    log_.info("Writing {} to misc income dataframe", form_name);
-    for (const MappingField& field : form_mapping_.fields_of(form_name)) {
+void cch_organizer::write_presence(const FormPage& form, DataTable& table, bool typed) {
+    for (const MappingField& field : form.fields) {
         const std::optional<std::string> value =
-            process_conditional_presence_fields(field.type(), field.name(), box_text(field, page));
-        const std::string type = field.type() == "ConditionalPresence" ? "" : field.name();
-        dataframe_misc_income.append_row({form_id, type, value ? Cell(*value) : Cell()});
+            process_conditional_presence_fields(field.type(), field.name(), read_field(form, field).text);
+        DataTable::Row row{form.label};
+        if (typed) {
+            row.emplace_back(field.type() == "ConditionalPresence" ? std::string() : field.name());
+        }
+        row.push_back(value ? Cell(*value) : Cell());
+        table.append_row(std::move(row));
     }
 }
 
-void cch_organizer::write_tax_payments(const std::string& form_id, const std::string& form_name,
-                                       const PageRecord& page) {
-    for (const MappingField& field : form_mapping_.fields_of(form_name)) {
-        const std::optional<std::string> value =
-            process_conditional_presence_fields(field.type(), field.name(), box_text(field, page));
-        dataframe_tax_payments.append_row({form_id, value ? Cell(*value) : Cell()});
-    }
-}
-
-void cch_organizer::write_pairs(const std::string& form_id, const std::string& form_name,
-                                const PageRecord& page, DataTable& table,
-                                const std::function<bool(const std::string&)>& is_source) {
+void cch_organizer::write_pairs(const FormPage& form, DataTable& table,
+                                bool (*is_source)(const std::string&)) {
     Cell marker;
     Cell source;
-    for (const MappingField& field : form_mapping_.fields_of(form_name)) {
+    for (const MappingField& field : form.fields) {
         if (field.name() == "TSJ") {
-            marker = box_text(field, page);
+            marker = read_field(form, field).text;
         } else if (is_source(field.name())) {
-            source = box_text(field, page);
+            source = read_field(form, field).text;
         }
         if (source.is_text() && !source.text().empty()) {
-            table.append_row({form_id, field.name(), marker, source});
+            table.append_row({form.label, field.name(), marker, source});
             marker = Cell();
             source = Cell();
         }
     }
 }
 
-void cch_organizer::write_wages_to_table(const std::string& form_id, const std::string& form_name,
-                                         const PageRecord& page) {
-    log_.info("Writing {} to wage pension gambling dataframe", form_name);
-    write_pairs(form_id, form_name, page, dataframe_wages_pension_gambling,
-                [](const std::string& name) { return name == "W2"; });
-}
-
-void cch_organizer::write_interest_dividends_to_table(const std::string& form_id,
-                                                      const std::string& form_name, const PageRecord& page) {
-    log_.info("Writing {} to int div dataframe", form_name);
-    write_pairs(form_id, form_name, page, dataframe_interest_dividends,
-                [](const std::string& name) { return name.starts_with("1099"); });
-}
-
-void cch_organizer::write_brokerage_to_table(const std::string& form_id, const std::string& form_name,
-                                             const PageRecord& page) {
+void cch_organizer::write_brokerage(const FormPage& form) {
     std::string payer;
     std::string account;
     bool have_payer = false;
     bool have_account = false;
-    for (const MappingField& field : form_mapping_.fields_of(form_name)) {
+    for (const MappingField& field : form.fields) {
         if (field.name() == "Payer Name") {
-            payer = box_text(field, page);
+            payer = read_field(form, field).text;
             have_payer = true;
         } else if (field.name() == "Account No") {
-            account = text::last_code_points(box_text(field, page), 4);
+            account = text::last_code_points(read_field(form, field).text, 4);
             have_account = true;
         }
         if (have_payer && have_account) {
             const std::string source = account.empty() ? payer : payer + " - " + account;
-            dataframe_brokerage_statement.append_row({form_id, field.name(), source});
+            dataframe_brokerage_statement.append_row({form.label, field.name(), source});
             payer.clear();
             account.clear();
             have_payer = have_account = false;
@@ -286,86 +291,34 @@ void cch_organizer::write_brokerage_to_table(const std::string& form_id, const s
     }
 }
 
-void cch_organizer::write_pensions_to_table(const std::string& form_id, const std::string& form_name,
-                                            const PageRecord& page) {
-    log_.info("Writing {} to wage pension gambling dataframe", form_name);
-    for (const MappingField& field : form_mapping_.fields_of(form_name)) {
-        std::string source = field.name() == "1099R" ? box_text(field, page) : "";
+void cch_organizer::write_pensions(const FormPage& form) {
+    for (const MappingField& field : form.fields) {
+        std::string source = field.name() == "1099R" ? read_field(form, field).text : "";
         std::string marker;
         if (source.size() >= 2 && source[1] == ' ' &&
             (source[0] == 'T' || source[0] == 'J' || source[0] == 'S')) {
             marker = source.substr(0, 1);
             source = source.substr(2);
-        } else if (form_id == "9") {
+        } else if (form.label == "9") {
             marker = "T";
         }
-        dataframe_wages_pension_gambling.append_row({form_id, field.name(), marker, source});
+        dataframe_wages_pension_gambling.append_row({form.label, field.name(), marker, source});
     }
-}
-
-void cch_organizer::write_schedule(const std::string& form_id, const std::string& form_name,
-                                   const PageRecord& page, DataTable& table, const std::string& name_text) {
-    const std::vector<MappingField>& fields = form_mapping_.fields_of(form_name);
-    std::optional<std::string> name;
-    for (const MappingField& field : fields) {
-        if (text::contains(field.name(), name_text)) {
-            name = box_text(field, page);
-            if (!name->empty()) {
-                break;
-            }
-        }
-    }
-    const Cell name_cell = name ? Cell(*name) : Cell();
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        table.append_row({form_id, name_cell, "", "", ""});
-    }
-}
-
-void cch_organizer::write_schedule_c_data_to_table(const std::string& form_id, const std::string& form_name,
-                                                   const PageRecord& page) {
-    log_.info("Writing {} to sch c dataframe", form_name);
-    write_schedule(form_id, form_name, page, dataframe_schedule_c, "Business Name");
-}
-
-void cch_organizer::write_schedule_e_data_to_table(const std::string& form_id, const std::string& form_name,
-                                                   const PageRecord& page) {
-    log_.info("Writing {} to sch e dataframe", form_name);
-    write_schedule(form_id, form_name, page, dataframe_schedule_e, "Description of Property");
-}
-
-void cch_organizer::write_schedule_f_data_to_table(const std::string& form_id, const std::string& form_name,
-                                                   const PageRecord& page) {
-    log_.info("Writing {} to sch f dataframe", form_name);
-    write_schedule(form_id, form_name, page, dataframe_schedule_f, "Principal Product");
 }
 
 void cch_organizer::remove_rows_with_empty_values(const std::vector<std::string>&) {
     log_.info("Removing rows with empty values");
-    for (DataTable* t : {&dataframe_schedule_e, &dataframe_schedule_c, &dataframe_schedule_f}) {
-        t->drop_absent({"Prior Year"});
-    }
-    drop_rows_without_value({{&dataframe_wages_pension_gambling, "Source Name"},
-                             {&dataframe_interest_dividends, "Source Name"},
-                             {&dataframe_k1, "Name of Entity"},
-                             {&dataframe_brokerage_statement, "Source Name"},
-                             {&dataframe_deductions, "Source Name"},
-                             {&dataframe_tax_payments, "Name"},
-                             {&dataframe_misc_income, "Source Name"},
-                             {&dataframe_misc_items, "Source Name"}});
+    drop_rows_without_values();
 }
 
 void cch_organizer::remove_schedule_columns() {
     log_.info("Removing schedule columns");
-    for (DataTable* t : {&dataframe_schedule_e, &dataframe_schedule_c, &dataframe_schedule_f}) {
-        t->drop_columns({"Item Category", "Item Description", "Prior Year"});
-    }
+    drop_entity_item_columns();
 }
 
 void cch_organizer::remove_duplicates() {
     log_.info("Removing duplicates");
-    for (DataTable* t : {&dataframe_schedule_e, &dataframe_schedule_c, &dataframe_schedule_f}) {
-        t->drop_duplicates();
-    }
+    drop_repeated_rows();
 }
 
 DataTable cch_organizer::roll_up_data(const DataTable& table, const std::string& blank_column,
@@ -394,27 +347,12 @@ void cch_organizer::print_all_data_in_self() {
     dump_state({{"file_name_without_extension", &file_name},
                 {"client_number", &client_number_},
                 {"client_name", &client_name_},
-                {"year", &year_}},
-               {{"dataframe_form_info", &dataframe_form_info},
-                {"dataframe_schedule_e", &dataframe_schedule_e},
-                {"dataframe_k1", &dataframe_k1},
-                {"dataframe_schedule_c", &dataframe_schedule_c},
-                {"dataframe_schedule_f", &dataframe_schedule_f},
-                {"dataframe_wages_pension_gambling", &dataframe_wages_pension_gambling},
-                {"dataframe_interest_dividends", &dataframe_interest_dividends},
-                {"dataframe_brokerage_statement", &dataframe_brokerage_statement},
-                {"dataframe_deductions", &dataframe_deductions},
-                {"dataframe_misc_items", &dataframe_misc_items},
-                {"dataframe_tax_payments", &dataframe_tax_payments},
-                {"dataframe_misc_income", &dataframe_misc_income}});
+                {"year", &year_}});
 }
 
 DataTable cch_organizer::create_export_dataframe(bool single_row, bool suppress_doc_label,
                                                  const std::optional<std::string>&) {
     log_.info("Creating export dataframe");
-    auto item = [&](const char* name) {
-        return dataframe_form_info.first_value_where("Item Description", name, "Prior Year");
-    };
     dataframe_wages_pension_gambling = roll_up_data(dataframe_wages_pension_gambling, "TSJ", "Source Name");
     dataframe_interest_dividends = roll_up_data(dataframe_interest_dividends, "TSJ", "Source Name");
 
@@ -432,25 +370,9 @@ DataTable cch_organizer::create_export_dataframe(bool single_row, bool suppress_
     add_entries(entries, dataframe_misc_items, "Misc Items| {Type} {Source Name}", "Section");
 
     print_all_data_in_self();
-    for (DocumentEntry& e : entries) {
-        e.text = text::replace_all(e.text, "[[YEAR]]", year_.value_or(""));
-    }
-    std::stable_sort(entries.begin(), entries.end(), [](const DocumentEntry& a, const DocumentEntry& b) {
-        const SectionKey ka = section_key(a.section);
-        const SectionKey kb = section_key(b.section);
-        if (ka < kb || kb < ka) {
-            return ka < kb;
-        }
-        return a.text < b.text;
-    });
-    std::vector<std::string> lines;
-    for (const DocumentEntry& e : entries) {
-        lines.push_back(apply_label_rule(e.text, suppress_doc_label));
-    }
-    return compose_rows({client_number_ ? Cell(*client_number_) : Cell(), file_name_without_extension_,
-                         item("TP First name and initial"), item("TP Last name"), item("TP E-mail address"),
-                         item("SP First name and initial"), item("SP Last name"), item("SP E-mail address")},
-                        lines, single_row);
+    order_entries(entries, year_.value_or(""), section_key);
+    return compose_rows(identity_cells(dataframe_form_info, taxpayer_and_spouse_items),
+                        shown_lines(entries, suppress_doc_label), single_row);
 }
 
 }  // namespace pellinor

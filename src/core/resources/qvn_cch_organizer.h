@@ -1,6 +1,5 @@
 #pragma once
 
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,32 +62,6 @@ class cch_organizer : public OrganizerBase {
                                                                    const std::string& field_name,
                                                                    const std::string& box_text);
 
-    using WriterMethod = void (cch_organizer::*)(const std::string&, const std::string&, const PageRecord&);
-    void write_info_to_table(const std::string& form_id, const std::string& form_name,
-                             const PageRecord& page);
-    void write_wages_to_table(const std::string& form_id, const std::string& form_name,
-                              const PageRecord& page);
-    void write_pensions_to_table(const std::string& form_id, const std::string& form_name,
-                                 const PageRecord& page);
-    void write_interest_dividends_to_table(const std::string& form_id, const std::string& form_name,
-                                           const PageRecord& page);
-    void write_brokerage_to_table(const std::string& form_id, const std::string& form_name,
-                                  const PageRecord& page);
-    void write_itemized_deductions_to_table(const std::string& form_id, const std::string& form_name,
-                                            const PageRecord& page);
-    void write_misc_items_to_table(const std::string& form_id, const std::string& form_name,
-                                   const PageRecord& page);
-    void write_misc_income_to_table(const std::string& form_id, const std::string& form_name,
-                                    const PageRecord& page);
-    void write_tax_payments(const std::string& form_id, const std::string& form_name, const PageRecord& page);
-    void write_k1_to_table(const std::string& form_id, const std::string& form_name, const PageRecord& page);
-    void write_schedule_c_data_to_table(const std::string& form_id, const std::string& form_name,
-                                        const PageRecord& page);
-    void write_schedule_e_data_to_table(const std::string& form_id, const std::string& form_name,
-                                        const PageRecord& page);
-    void write_schedule_f_data_to_table(const std::string& form_id, const std::string& form_name,
-                                        const PageRecord& page);
-
     void remove_rows_with_empty_values(const std::vector<std::string>& columns = {}) override;
     void remove_schedule_columns() override;
     void remove_duplicates() override;
@@ -119,20 +92,24 @@ class cch_organizer : public OrganizerBase {
 
   protected:
     double gap_threshold() const override { return line_gap; }
+    std::vector<BBox> label_boxes() const override;
     void log_found(const std::string& label, const std::optional<std::string>& form_name) override;
     void log_not_mapped(const std::string& label) override;
-    const std::map<std::string, Writer, std::less<>>& dispatch_table() const override { return dispatch_; }
+    // The text in the field's box (logging "Searching for data").
+    FieldValue read_field(const FormPage& form, const MappingField& field) override;
 
   private:
-    std::string box_text(const MappingField& field, const PageRecord& page);
-    void write_rows(const std::string& form_id, const std::string& form_name, const PageRecord& page,
-                    DataTable& table);
-    void write_pairs(const std::string& form_id, const std::string& form_name, const PageRecord& page,
-                     DataTable& table, const std::function<bool(const std::string&)>& is_source);
-    void write_schedule(const std::string& form_id, const std::string& form_name, const PageRecord& page,
-                        DataTable& table, const std::string& name_text);
-
-    std::map<std::string, Writer, std::less<>> dispatch_;
+    // Conditional presence fields: each field's conditional presence value,
+    // with the field's name as the "Type" unless it is "ConditionalPresence"
+    // (misc income), or alone (`typed` false: tax payments).
+    void write_presence(const FormPage& form, DataTable& table, bool typed);
+    // Lines of a "TSJ" owner marker and a source field: a row at each source
+    // field whose box holds text, with the marker read last before it.
+    void write_pairs(const FormPage& form, DataTable& table, bool (*is_source)(const std::string&));
+    // Pairs of "Payer Name" and "Account No" (in either order).
+    void write_brokerage(const FormPage& form);
+    // 1099-R lines, each split off its owner marker.
+    void write_pensions(const FormPage& form);
 };
 
 // The sort key of a section label: its leading digits as a number, then the

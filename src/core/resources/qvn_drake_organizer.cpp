@@ -41,15 +41,67 @@ DrakeOrganizer::DrakeOrganizer(StatusLine* parent, std::string pdf_file, std::st
     open_pdf();
     form_fields_data_ = read_organizer_form_fields(pdf_path_, "Drake");
 
-    dispatch_ = {{"S_TPINFO.LD", writer(this, &DrakeOrganizer::write_info_to_table)},
-                 {"S_INC.LD", writer(this, &DrakeOrganizer::write_income_to_table)},
-                 {"S_INC2.LD", writer(this, &DrakeOrganizer::write_income_2_to_table)},
-                 {"S_C.LD", writer(this, &DrakeOrganizer::write_schedule_c_data_to_table)},
-                 {"S_E.LD", writer(this, &DrakeOrganizer::write_schedule_e_data_to_table)},
-                 {"S_F.LD", writer(this, &DrakeOrganizer::write_schedule_f_data_to_table)},
-                 {"S_E2.LD", writer(this, &DrakeOrganizer::write_k1_to_table)},
-                 {"S_A.LD", writer(this, &DrakeOrganizer::write_deductions_to_table)},
-                 {"S_OTHER.LD", writer(this, &DrakeOrganizer::write_deductions_to_table)}};
+    const ItemRow typed{.name_column = "Type", .value_column = "Source Name"};
+    auto entity_named = [](const char* column, const char* text) {
+        return EntityRow{.label_column = nullptr,
+                         .name_column = column,
+                         .name_text = text,
+                         .stops_when_found = false,
+                         .read_for_each_row = true};
+    };
+    set_form_writers({
+        {{"S_TPINFO.LD"},
+         "info",
+         items(dataframe_form_info, {.name_column = "Item Description", .value_column = "Prior Year"})},
+        {{"S_INC.LD"}, "w2", items(dataframe_w2, typed)},
+        {{"S_INC2.LD"},
+         "int div",
+         items(dataframe_interest_dividends,
+               {.name_column = "Type", .value_column = "Source Name", .logged = true})},
+        {{"S_C.LD"},
+         "sch c",
+         entity(dataframe_schedule_c, entity_named("Entity Description", "Business Name"))},
+        {{"S_E.LD"},
+         "sch e",
+         entity(dataframe_schedule_e, entity_named("Description of Property", "Property description"))},
+        {{"S_F.LD"},
+         "sch f",
+         entity(dataframe_schedule_f, entity_named("Principal Product", "Principal Product"))},
+        {{"S_E2.LD"}, "k1", items(dataframe_k1, {.name_column = "Type", .value_column = "Name of Entity"})},
+        {{"S_A.LD", "S_OTHER.LD"}, "deductions", items(dataframe_deductions, typed)},
+    });
+    set_tables({
+        {.name = "dataframe_form_info",
+         .table = &dataframe_form_info,
+         .value_column = "Prior Year",
+         .deduplicated = true},
+        {.name = "dataframe_schedule_e",
+         .table = &dataframe_schedule_e,
+         .entity = true,
+         .deduplicated = true},
+        {.name = "dataframe_k1",
+         .table = &dataframe_k1,
+         .value_column = "Name of Entity",
+         .deduplicated = true},
+        {.name = "dataframe_schedule_c",
+         .table = &dataframe_schedule_c,
+         .entity = true,
+         .deduplicated = true},
+        {.name = "dataframe_schedule_f",
+         .table = &dataframe_schedule_f,
+         .entity = true,
+         .deduplicated = true},
+        {.name = "dataframe_w2", .table = &dataframe_w2, .value_column = "Source Name", .deduplicated = true},
+        {.name = "dataframe_interest_dividends",
+         .table = &dataframe_interest_dividends,
+         .value_column = "Source Name",
+         .deduplicated = true},
+        {.name = "dataframe_deductions",
+         .table = &dataframe_deductions,
+         .dumped = false,
+         .value_column = "Source Name",
+         .deduplicated = true},
+    });
 }
 
 MappingFile DrakeOrganizer::mapping() {
@@ -135,10 +187,10 @@ const std::vector<const FormFields::Field*>& DrakeOrganizer::fields_containing(c
     return it->second;
 }
 
-DrakeOrganizer::FieldValue DrakeOrganizer::check_if_form_field_has_value(const std::string&,
-                                                                         const MappingField& field) {
+DrakeOrganizer::FormFieldLookup DrakeOrganizer::check_if_form_field_has_value(const std::string&,
+                                                                              const MappingField& field) {
     log_.info("Checking if form field has value: {}", field.name());
-    FieldValue result{field.id(), "", ""};
+    FormFieldLookup result{field.id(), "", ""};
     if (!text::contains(field.type(), "Form")) {
         return result;
     }
@@ -150,6 +202,7 @@ DrakeOrganizer::FieldValue DrakeOrganizer::check_if_form_field_has_value(const s
         candidates = &fields_containing(field.id());
     }
     if (candidates->size() == 1) {
+        result.form_field = candidates->front()->name;
         if (const std::string* value = candidates->front()->entry("/V")) {
             result.form_value = *value;
         }
@@ -163,120 +216,35 @@ DrakeOrganizer::FieldValue DrakeOrganizer::check_if_form_field_has_value(const s
     return result;
 }
 
-void DrakeOrganizer::write_items(const std::string& form_name, DataTable& table, bool echo) {
-    for (const MappingField& field : form_mapping_.fields_of(form_name)) {
-        const std::string value = check_if_form_field_has_value(form_name, field).form_value;
-        if (echo) {
-            log_.debug("{}: {}", field.name(), value);
-        }
-        table.append_row({field.name(), value});
-    }
-}
-
-void DrakeOrganizer::write_entity(const std::string& form_name, DataTable& table,
-                                  const std::string& name_text) {
-    const std::vector<MappingField>& fields = form_mapping_.fields_of(form_name);
-    Cell name;
-    for (const MappingField& field : fields) {
-        if (text::contains(field.name(), name_text)) {
-            name = check_if_form_field_has_value(form_name, field).form_value;
-        }
-    }
-    for (const MappingField& field : fields) {
-        check_if_form_field_has_value(form_name, field);
-        table.append_row({Cell(), name, "", "", ""});
-    }
-}
-
-void DrakeOrganizer::write_info_to_table(const std::string&, const std::string& form_name,
-                                         const PageRecord&) {
-    log_.info("Writing {} to info dataframe", form_name);
-    write_items(form_name, dataframe_form_info, false);
-}
-
-void DrakeOrganizer::write_income_to_table(const std::string&, const std::string& form_name,
-                                           const PageRecord&) {
-    log_.info("Writing {} to w2 dataframe", form_name);
-    write_items(form_name, dataframe_w2, false);
-}
-
-void DrakeOrganizer::write_income_2_to_table(const std::string&, const std::string& form_name,
-                                             const PageRecord&) {
-    log_.info("Writing {} to int div dataframe", form_name);
-    write_items(form_name, dataframe_interest_dividends, true);
-}
-
-void DrakeOrganizer::write_k1_to_table(const std::string&, const std::string& form_name, const PageRecord&) {
-    log_.info("Writing {} to k1 dataframe", form_name);
-    write_items(form_name, dataframe_k1, false);
-}
-
-void DrakeOrganizer::write_deductions_to_table(const std::string&, const std::string& form_name,
-                                               const PageRecord&) {
-    log_.info("Writing {} to deductions dataframe", form_name);
-    write_items(form_name, dataframe_deductions, false);
-}
-
-void DrakeOrganizer::write_schedule_c_data_to_table(const std::string&, const std::string& form_name,
-                                                    const PageRecord&) {
-    log_.info("Writing {} to sch c dataframe", form_name);
-    write_entity(form_name, dataframe_schedule_c, "Business Name");
-}
-
-void DrakeOrganizer::write_schedule_e_data_to_table(const std::string&, const std::string& form_name,
-                                                    const PageRecord&) {
-    log_.info("Writing {} to sch e dataframe", form_name);
-    write_entity(form_name, dataframe_schedule_e, "Property description");
-}
-
-void DrakeOrganizer::write_schedule_f_data_to_table(const std::string&, const std::string& form_name,
-                                                    const PageRecord&) {
-    log_.info("Writing {} to sch f dataframe", form_name);
-    write_entity(form_name, dataframe_schedule_f, "Principal Product");
+OrganizerBase::FieldValue DrakeOrganizer::read_field(const FormPage& form, const MappingField& field) {
+    FormFieldLookup lookup = check_if_form_field_has_value(form.form_name, field);
+    record({.field_name = field.name(),
+            .form_field = lookup.form_field.empty() ? lookup.key : lookup.form_field,
+            .form_text = lookup.form_value});
+    return {std::move(lookup.form_value), ""};
 }
 
 void DrakeOrganizer::print_all_data_in_self() {
     const std::optional<std::string> file_name = file_name_without_extension_;
     dump_state(
-        {{"file_name_without_extension", &file_name}, {"client_name", &client_name_}, {"year", &year_}},
-        {{"dataframe_form_info", &dataframe_form_info},
-         {"dataframe_schedule_e", &dataframe_schedule_e},
-         {"dataframe_k1", &dataframe_k1},
-         {"dataframe_schedule_c", &dataframe_schedule_c},
-         {"dataframe_schedule_f", &dataframe_schedule_f},
-         {"dataframe_w2", &dataframe_w2},
-         {"dataframe_interest_dividends", &dataframe_interest_dividends}});
+        {{"file_name_without_extension", &file_name}, {"client_name", &client_name_}, {"year", &year_}});
 }
 
 void DrakeOrganizer::remove_rows_with_empty_values(const std::vector<std::string>&) {
     log_.info("Removing rows with empty values");
-    for (DataTable* t : {&dataframe_schedule_e, &dataframe_schedule_c, &dataframe_schedule_f}) {
-        t->drop_absent({"Prior Year"});
-    }
-    drop_rows_without_value({{&dataframe_w2, "Source Name"},
-                             {&dataframe_interest_dividends, "Source Name"},
-                             {&dataframe_deductions, "Source Name"},
-                             {&dataframe_form_info, "Prior Year"},
-                             {&dataframe_k1, "Name of Entity"}});
+    drop_rows_without_values();
 }
 
 void DrakeOrganizer::remove_duplicates() {
     log_.info("Removing duplicates");
-    for (DataTable* t :
-         {&dataframe_form_info, &dataframe_w2, &dataframe_interest_dividends, &dataframe_k1,
-          &dataframe_deductions, &dataframe_schedule_c, &dataframe_schedule_e, &dataframe_schedule_f}) {
-        t->drop_duplicates();
-    }
+    drop_repeated_rows();
 }
 
 DataTable DrakeOrganizer::create_export_dataframe(bool single_row, bool suppress_doc_label,
                                                   const std::optional<std::string>&) {
     log_.info("Creating export dataframe");
-    auto item = [&](const char* name) {
-        return dataframe_form_info.first_value_where("Item Description", name, "Prior Year");
-    };
-    const auto [tp_first, tp_last] = split_name(item("Taxpayer Name"));
-    const auto [sp_first, sp_last] = split_name(item("Spouse Name"));
+    const auto [tp_first, tp_last] = split_name(info_item(dataframe_form_info, "Taxpayer Name"));
+    const auto [sp_first, sp_last] = split_name(info_item(dataframe_form_info, "Spouse Name"));
 
     std::vector<DocumentEntry> entries;
     add_entries(entries, dataframe_k1, "{Type}| {Name of Entity}");
@@ -286,13 +254,11 @@ DataTable DrakeOrganizer::create_export_dataframe(bool single_row, bool suppress
     add_entries(entries, dataframe_schedule_c, "Business| {Entity Description}");
     add_entries(entries, dataframe_schedule_f, "Farm| {Principal Product}");
     add_entries(entries, dataframe_deductions, "{Type}| {Source Name}");
-    std::vector<std::string> lines;
-    for (const DocumentEntry& e : entries) {
-        lines.push_back(apply_label_rule(e.text, suppress_doc_label));
-    }
+    const std::vector<std::string> lines = shown_lines(entries, suppress_doc_label);
 
-    return compose_rows({"", file_name_without_extension_, tp_first, tp_last, item("Taxpayer Email"),
-                         sp_first, sp_last, item("Spouse Email")},
+    return compose_rows({"", file_name_without_extension_, tp_first, tp_last,
+                         info_item(dataframe_form_info, "Taxpayer Email"), sp_first, sp_last,
+                         info_item(dataframe_form_info, "Spouse Email")},
                         lines, single_row, "Client Counter");
 }
 

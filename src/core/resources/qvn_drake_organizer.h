@@ -1,6 +1,5 @@
 #pragma once
 
-#include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -20,12 +19,13 @@ class DrakeOrganizer : public OrganizerBase {
     static constexpr const char* logger_name = "resources.qvn_drake_organizer";
     static constexpr const char* mapping_file_name = "drake.json";
 
-    // The value of one mapping field: the form-field key tried, the form
-    // field's value (empty when not found) and the data value (always empty).
-    struct FieldValue {
+    // What the lookup of one mapping field found: the form-field key tried,
+    // the one form field that holds it ("" when none or several do) and
+    // that field's value ("" when not found).
+    struct FormFieldLookup {
         std::string key;
+        std::string form_field;
         std::string form_value;
-        std::string data_value;
     };
 
     // Loads the mapping, keeps the selected labels, builds form_list, opens
@@ -61,24 +61,10 @@ class DrakeOrganizer : public OrganizerBase {
     ReadingSummary reading_summary() const override;
 
     Classification search_page_for_form_type(const PageRecord& page_info) override;
-    FieldValue check_if_form_field_has_value(const std::string& form_name, const MappingField& field);
-
-    void write_info_to_table(const std::string& form_label, const std::string& form_name,
-                             const PageRecord& page);
-    void write_income_to_table(const std::string& form_label, const std::string& form_name,
-                               const PageRecord& page);
-    void write_income_2_to_table(const std::string& form_label, const std::string& form_name,
-                                 const PageRecord& page);
-    void write_k1_to_table(const std::string& form_label, const std::string& form_name,
-                           const PageRecord& page);
-    void write_deductions_to_table(const std::string& form_label, const std::string& form_name,
-                                   const PageRecord& page);
-    void write_schedule_c_data_to_table(const std::string& form_label, const std::string& form_name,
-                                        const PageRecord& page);
-    void write_schedule_e_data_to_table(const std::string& form_label, const std::string& form_name,
-                                        const PageRecord& page);
-    void write_schedule_f_data_to_table(const std::string& form_label, const std::string& form_name,
-                                        const PageRecord& page);
+    // The value of a mapping field: the "S_" variant of its id, or else the
+    // id as written, must be part of exactly one form field's name, whose
+    // "/V" is the value; a type without "Form" reads nothing.
+    FormFieldLookup check_if_form_field_has_value(const std::string& form_name, const MappingField& field);
 
     void print_all_data_in_self() override;
     void remove_rows_with_empty_values(const std::vector<std::string>& columns = {}) override;
@@ -107,18 +93,15 @@ class DrakeOrganizer : public OrganizerBase {
     std::string fold_label(const std::string& label) const override;
     void log_found(const std::string& label, const std::optional<std::string>& form_name) override;
     void log_not_mapped(const std::string& label) override;
-    const std::map<std::string, Writer, std::less<>>& dispatch_table() const override { return dispatch_; }
+    FieldValue read_field(const FormPage& form, const MappingField& field) override;
 
   private:
-    void write_items(const std::string& form_name, DataTable& table, bool echo);
-    void write_entity(const std::string& form_name, DataTable& table, const std::string& name_text);
     // The form-field names that contain `fragment`, in form order (each
     // fragment is searched once per file).
     const std::vector<const FormFields::Field*>& fields_containing(const std::string& fragment);
 
     FormFields form_fields_data_;
     std::vector<std::string> form_list_;
-    std::map<std::string, Writer, std::less<>> dispatch_;
     std::unordered_map<std::string, std::vector<const FormFields::Field*>> candidates_;
 };
 

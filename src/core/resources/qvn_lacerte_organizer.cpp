@@ -31,20 +31,76 @@ lacerte_organizer::lacerte_organizer(StatusLine* parent, std::string pdf_file,
     open_pdf();
     set_year_of_organizer();
 
-    dispatch_ = {{"1", writer(this, &lacerte_organizer::write_info_to_table)},
-                 {"1 p2", writer(this, &lacerte_organizer::write_info_to_table)},
-                 {"3, 6", writer(this, &lacerte_organizer::write_direct_deposit_to_table)},
-                 {"10, 13.1, 13.2", writer(this, &lacerte_organizer::write_wages_pension_gambling_to_table)},
-                 {"11, 12", writer(this, &lacerte_organizer::write_interest_dividends_to_table)},
-                 {"14.1", writer(this, &lacerte_organizer::write_misc_income_to_table)},
-                 {"16", writer(this, &lacerte_organizer::write_schedule_c_data_to_table)},
-                 {"18", writer(this, &lacerte_organizer::write_schedule_e_data_to_table)},
-                 {"19", writer(this, &lacerte_organizer::write_schedule_f_data_to_table)},
-                 {"20.1,20.2", writer(this, &lacerte_organizer::write_k1_to_table)},
-                 {"20.3,20.4", writer(this, &lacerte_organizer::write_k1_to_table)},
-                 {"25", writer(this, &lacerte_organizer::write_itemized_deductions_data_to_table)},
-                 {"25 p2", writer(this, &lacerte_organizer::write_itemized_deductions_data_to_table)},
-                 {"25 p3", writer(this, &lacerte_organizer::write_itemized_deductions_data_to_table)}};
+    auto kept = [](Keep keep, bool skip_numbers) {
+        return ItemRow{.label_column = "Form ID",
+                       .name_column = "Type",
+                       .value_column = "Source Name",
+                       .keep = keep,
+                       .skip_numbers = skip_numbers};
+    };
+    auto entity_named = [](const char* column, const char* text) {
+        return EntityRow{
+            .label_column = "Form ID", .name_column = column, .name_text = text, .number_text = "No."};
+    };
+    set_form_writers({
+        {{"1", "1 p2"},
+         "info",
+         items(dataframe_form_info,
+               {.label_column = "Form ID", .name_column = "Item Description", .value_column = "Prior Year"})},
+        {{"3, 6"}, "direct deposit", items(dataframe_direct_deposits, kept(Keep::presence, true))},
+        {{"10, 13.1, 13.2"},
+         "wages pension gambling",
+         items(dataframe_wages_pension_gambling, kept(Keep::value, true))},
+        {{"11, 12"}, "int div", items(dataframe_interest_dividends, kept(Keep::value, false))},
+        {{"14.1"}, "misc income", items(dataframe_misc_income, kept(Keep::presence, false))},
+        {{"16"}, "sch c", entity(dataframe_schedule_c, entity_named("Entity Description", "Business Name"))},
+        {{"18"},
+         "sch e",
+         entity(dataframe_schedule_e, entity_named("Description of Property", "Description of Property"))},
+        {{"19"},
+         "sch f",
+         entity(dataframe_schedule_f, entity_named("Principal Product", "Principal Product"))},
+        {{"20.1,20.2", "20.3,20.4"},
+         "k1",
+         items(dataframe_k1, {.label_column = "Form ID",
+                              .name_column = "Type",
+                              .value_column = "Name of Entity",
+                              .keep = Keep::value,
+                              .skip_numbers = true})},
+        {{"25", "25 p2", "25 p3"},
+         "itemized deductions",
+         items(dataframe_itemized_deductions, kept(Keep::value, true))},
+    });
+    set_tables({
+        {.name = "dataframe_form_info", .table = &dataframe_form_info, .deduplicated = true},
+        {.name = "dataframe_wages_pension_gambling",
+         .table = &dataframe_wages_pension_gambling,
+         .value_column = "Source Name",
+         .deduplicated = true},
+        {.name = "dataframe_interest_dividends",
+         .table = &dataframe_interest_dividends,
+         .value_column = "Source Name"},
+        {.name = "dataframe_misc_income", .table = &dataframe_misc_income},
+        {.name = "dataframe_k1",
+         .table = &dataframe_k1,
+         .value_column = "Name of Entity",
+         .blank_only = true,
+         .deduplicated = true},
+        {.name = "dataframe_schedule_c",
+         .table = &dataframe_schedule_c,
+         .entity = true,
+         .deduplicated = true},
+        {.name = "dataframe_schedule_e",
+         .table = &dataframe_schedule_e,
+         .entity = true,
+         .deduplicated = true},
+        {.name = "dataframe_schedule_f",
+         .table = &dataframe_schedule_f,
+         .entity = true,
+         .deduplicated = true},
+        {.name = "dataframe_itemized_deductions", .table = &dataframe_itemized_deductions},
+        {.name = "dataframe_direct_deposits", .table = &dataframe_direct_deposits},
+    });
 }
 
 MappingFile lacerte_organizer::mapping() {
@@ -136,126 +192,29 @@ double lacerte_organizer::extract_first_number_from_form_id(const std::string& f
     return number;
 }
 
-void lacerte_organizer::write_items(const std::string& form_id, const std::string& form_name,
-                                    const PageRecord& page, DataTable& table, Keep keep, bool skip_numbers) {
-    for (const MappingField& field : form_mapping_.fields_of(form_name)) {
-        const std::string value = get_data_at_bbox_coordinates(page, field.bbox());
-        if (keep != Keep::always && (value.empty() || (skip_numbers && field.name() == "No."))) {
-            continue;
-        }
-        table.append_row({form_id, field.name(), keep == Keep::presence ? std::string() : value});
-    }
+std::vector<BBox> lacerte_organizer::label_boxes() const {
+    return {narrow_label_box, wide_label_box};
 }
 
-void lacerte_organizer::write_info_to_table(const std::string& form_id, const std::string& form_name,
-                                            const PageRecord& page) {
-    log_.info("Writing {} to info dataframe", form_name);
-    write_items(form_id, form_name, page, dataframe_form_info, Keep::always, false);
-}
-
-void lacerte_organizer::write_wages_pension_gambling_to_table(const std::string& form_id,
-                                                              const std::string& form_name,
-                                                              const PageRecord& page) {
-    log_.info("Writing {} to wages pension gambling dataframe", form_name);
-    write_items(form_id, form_name, page, dataframe_wages_pension_gambling, Keep::value, true);
-}
-
-void lacerte_organizer::write_interest_dividends_to_table(const std::string& form_id,
-                                                          const std::string& form_name,
-                                                          const PageRecord& page) {
-    log_.info("Writing {} to int div dataframe", form_name);
-    write_items(form_id, form_name, page, dataframe_interest_dividends, Keep::value, false);
-}
-
-void lacerte_organizer::write_misc_income_to_table(const std::string& form_id, const std::string& form_name,
-                                                   const PageRecord& page) {
-    log_.info("Writing {} to misc income dataframe", form_name);
-    write_items(form_id, form_name, page, dataframe_misc_income, Keep::presence, false);
-}
-
-void lacerte_organizer::write_k1_to_table(const std::string& form_id, const std::string& form_name,
-                                          const PageRecord& page) {
-    log_.info("Writing {} to k1 dataframe", form_name);
-    write_items(form_id, form_name, page, dataframe_k1, Keep::value, true);
-}
-
-void lacerte_organizer::write_itemized_deductions_data_to_table(const std::string& form_id,
-                                                                const std::string& form_name,
-                                                                const PageRecord& page) {
-    log_.info("Writing {} to itemized deductions dataframe", form_name);
-    write_items(form_id, form_name, page, dataframe_itemized_deductions, Keep::value, true);
-}
-
-void lacerte_organizer::write_direct_deposit_to_table(const std::string& form_id,
-                                                      const std::string& form_name, const PageRecord& page) {
-    log_.info("Writing {} to direct deposit dataframe", form_name);
-    write_items(form_id, form_name, page, dataframe_direct_deposits, Keep::presence, true);
-}
-
-void lacerte_organizer::write_entity(const std::string& form_id, const std::string& form_name,
-                                     const PageRecord& page, DataTable& table, const std::string& name_text) {
-    const std::vector<MappingField>& fields = form_mapping_.fields_of(form_name);
-    Cell number;
-    Cell name;
-    for (const MappingField& field : fields) {
-        const std::string value = get_data_at_bbox_coordinates(page, field.bbox());
-        if (text::contains(field.name(), "No.")) {
-            number = value;
-        }
-        if (text::contains(field.name(), name_text)) {
-            name = value;
-        }
-        if (!number.to_string().empty() && !name.to_string().empty()) {
-            break;
-        }
-    }
-    for (const MappingField& field : fields) {
-        get_data_at_bbox_coordinates(page, field.bbox());
-        table.append_row({form_id, number, name, "", "", ""});
-    }
-}
-
-void lacerte_organizer::write_schedule_c_data_to_table(const std::string& form_id,
-                                                       const std::string& form_name, const PageRecord& page) {
-    log_.info("Writing {} to sch c dataframe", form_name);
-    write_entity(form_id, form_name, page, dataframe_schedule_c, "Business Name");
-}
-
-void lacerte_organizer::write_schedule_e_data_to_table(const std::string& form_id,
-                                                       const std::string& form_name, const PageRecord& page) {
-    log_.info("Writing {} to sch e dataframe", form_name);
-    write_entity(form_id, form_name, page, dataframe_schedule_e, "Description of Property");
-}
-
-void lacerte_organizer::write_schedule_f_data_to_table(const std::string& form_id,
-                                                       const std::string& form_name, const PageRecord& page) {
-    log_.info("Writing {} to sch f dataframe", form_name);
-    write_entity(form_id, form_name, page, dataframe_schedule_f, "Principal Product");
+OrganizerBase::FieldValue lacerte_organizer::read_field(const FormPage& form, const MappingField& field) {
+    std::string text = form.page ? get_data_at_bbox_coordinates(*form.page, field.bbox()) : "";
+    record({.field_name = field.name(), .box = field.bbox(), .box_text = text});
+    return {std::move(text), ""};
 }
 
 void lacerte_organizer::remove_duplicates() {
     log_.debug("Removing duplicates");
-    for (DataTable* t : {&dataframe_schedule_e, &dataframe_k1, &dataframe_schedule_c, &dataframe_schedule_f,
-                         &dataframe_wages_pension_gambling, &dataframe_form_info}) {
-        t->drop_duplicates();
-    }
+    drop_repeated_rows();
 }
 
 void lacerte_organizer::remove_rows_with_empty_values(const std::vector<std::string>&) {
     log_.debug("Removing rows with empty values");
-    for (DataTable* t : {&dataframe_schedule_e, &dataframe_schedule_c, &dataframe_schedule_f}) {
-        t->drop_absent({"Prior Year"});
-    }
-    drop_rows_without_value(
-        {{&dataframe_wages_pension_gambling, "Source Name"}, {&dataframe_interest_dividends, "Source Name"}});
-    dataframe_k1.keep_non_blank("Name of Entity");
+    drop_rows_without_values();
 }
 
 void lacerte_organizer::remove_schedule_columns() {
     log_.debug("Removing schedule columns");
-    for (DataTable* t : {&dataframe_schedule_c, &dataframe_schedule_e, &dataframe_schedule_f}) {
-        t->drop_columns({"Item Category", "Item Description", "Prior Year"});
-    }
+    drop_entity_item_columns();
 }
 
 DataTable lacerte_organizer::create_export_dataframe(bool single_row, bool suppress_doc_label,
@@ -272,30 +231,10 @@ DataTable lacerte_organizer::create_export_dataframe(bool single_row, bool suppr
     add_entries(entries, dataframe_direct_deposits, "{Type}", "Form ID");
     add_entries(entries, dataframe_itemized_deductions, "{Type}| {Source Name}", "Form ID");
 
-    struct Sorted {
-        double number;
-        std::string text;
-    };
-    const std::string year_text = year ? *year : default_tax_year();
-    std::vector<Sorted> sorted;
-    for (const DocumentEntry& e : entries) {
-        sorted.push_back(
-            {extract_first_number_from_form_id(e.section), text::replace_all(e.text, "[[YEAR]]", year_text)});
-    }
-    std::stable_sort(sorted.begin(), sorted.end(), [](const Sorted& a, const Sorted& b) {
-        return a.number != b.number ? a.number < b.number : a.text < b.text;
-    });
-    std::vector<std::string> lines;
-    for (const Sorted& s : sorted) {
-        lines.push_back(apply_label_rule(s.text, suppress_doc_label));
-    }
-    auto item = [&](const char* name) {
-        return dataframe_form_info.first_value_where("Item Description", name, "Prior Year");
-    };
-    return compose_rows({client_number_ ? Cell(*client_number_) : Cell(), file_name_without_extension_,
-                         item("TP First name and initial"), item("TP Last name"), item("TP E-mail address"),
-                         item("SP First name and initial"), item("SP Last name"), item("SP E-mail address")},
-                        lines, single_row);
+    order_entries(entries, year ? *year : default_tax_year(),
+                  [this](const std::string& form_id) { return extract_first_number_from_form_id(form_id); });
+    return compose_rows(identity_cells(dataframe_form_info, taxpayer_and_spouse_items),
+                        shown_lines(entries, suppress_doc_label), single_row);
 }
 
 void lacerte_organizer::print_all_data_in_self() {
@@ -303,17 +242,7 @@ void lacerte_organizer::print_all_data_in_self() {
     dump_state({{"file_name_without_extension", &file_name},
                 {"client_number", &client_number_},
                 {"client_name", &client_name_},
-                {"year", &year_}},
-               {{"dataframe_form_info", &dataframe_form_info},
-                {"dataframe_wages_pension_gambling", &dataframe_wages_pension_gambling},
-                {"dataframe_interest_dividends", &dataframe_interest_dividends},
-                {"dataframe_misc_income", &dataframe_misc_income},
-                {"dataframe_k1", &dataframe_k1},
-                {"dataframe_schedule_c", &dataframe_schedule_c},
-                {"dataframe_schedule_e", &dataframe_schedule_e},
-                {"dataframe_schedule_f", &dataframe_schedule_f},
-                {"dataframe_itemized_deductions", &dataframe_itemized_deductions},
-                {"dataframe_direct_deposits", &dataframe_direct_deposits}});
+                {"year", &year_}});
 }
 
 }  // namespace pellinor

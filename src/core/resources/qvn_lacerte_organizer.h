@@ -1,6 +1,5 @@
 #pragma once
 
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,26 +53,6 @@ class lacerte_organizer : public OrganizerBase {
     // "25 p2" 25.2, "25 p3 cont" 25.31, "13.1 cont" 13.01.
     double extract_first_number_from_form_id(const std::string& form_id);
 
-    void write_info_to_table(const std::string& form_id, const std::string& form_name,
-                             const PageRecord& page);
-    void write_direct_deposit_to_table(const std::string& form_id, const std::string& form_name,
-                                       const PageRecord& page);
-    void write_wages_pension_gambling_to_table(const std::string& form_id, const std::string& form_name,
-                                               const PageRecord& page);
-    void write_interest_dividends_to_table(const std::string& form_id, const std::string& form_name,
-                                           const PageRecord& page);
-    void write_misc_income_to_table(const std::string& form_id, const std::string& form_name,
-                                    const PageRecord& page);
-    void write_k1_to_table(const std::string& form_id, const std::string& form_name, const PageRecord& page);
-    void write_itemized_deductions_data_to_table(const std::string& form_id, const std::string& form_name,
-                                                 const PageRecord& page);
-    void write_schedule_c_data_to_table(const std::string& form_id, const std::string& form_name,
-                                        const PageRecord& page);
-    void write_schedule_e_data_to_table(const std::string& form_id, const std::string& form_name,
-                                        const PageRecord& page);
-    void write_schedule_f_data_to_table(const std::string& form_id, const std::string& form_name,
-                                        const PageRecord& page);
-
     void remove_duplicates() override;
     void remove_rows_with_empty_values(const std::vector<std::string>& columns = {}) override;
     void remove_schedule_columns() override;
@@ -99,19 +78,11 @@ class lacerte_organizer : public OrganizerBase {
 
   protected:
     double gap_threshold() const override { return line_gap; }
+    std::vector<BBox> label_boxes() const override;
     void log_found(const std::string& label, const std::optional<std::string>& form_name) override;
     void log_not_mapped(const std::string& label) override;
-    const std::map<std::string, Writer, std::less<>>& dispatch_table() const override { return dispatch_; }
-
-  private:
-    // What an item writer keeps of a field: nothing, or the third cell.
-    enum class Keep { always, value, presence };
-    void write_items(const std::string& form_id, const std::string& form_name, const PageRecord& page,
-                     DataTable& table, Keep keep, bool skip_numbers);
-    void write_entity(const std::string& form_id, const std::string& form_name, const PageRecord& page,
-                      DataTable& table, const std::string& name_text);
-
-    std::map<std::string, Writer, std::less<>> dispatch_;
+    // The text in the field's box.
+    FieldValue read_field(const FormPage& form, const MappingField& field) override;
 };
 
 }  // namespace pellinor

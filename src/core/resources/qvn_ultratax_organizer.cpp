@@ -38,32 +38,59 @@ ultratax_organizer::ultratax_organizer(StatusLine* parent, std::string pdf_file,
     field_prefix_ = "CSIEORG" + *year_ + "_" + *client_number_;
     client_name_ = get_client_name();
 
-    auto page_writer =
-        [this](void (ultratax_organizer::*method)(const std::string&, const PageRecord&)) -> Writer {
-        return [this, method](const std::string& label, const std::optional<std::string>&,
-                              const PageRecord& page) { (this->*method)(label, page); };
+    auto items_of = [this](DataTable& table, ItemRow row) { return items(table, row); };
+    auto payer = [&](const char* form_type) {
+        return items_of(dataframe_interest_dividends,
+                        {.value_column = "Name", .fixed = {"Form Type", form_type}});
     };
-    auto label_writer = [this](void (ultratax_organizer::*method)(const std::string&)) -> Writer {
-        return [this, method](const std::string& label, const std::optional<std::string>&,
-                              const PageRecord&) { (this->*method)(label); };
-    };
-    dispatch_ = {{"1", label_writer(&ultratax_organizer::write_info_to_table)},
-                 {"2", label_writer(&ultratax_organizer::write_info_to_table)},
-                 {"10", label_writer(&ultratax_organizer::write_income_summary_to_table)},
-                 {"11", label_writer(&ultratax_organizer::write_interest_dividends_summary_to_table)},
-                 {"12", label_writer(&ultratax_organizer::write_w2_to_table)},
-                 {"13", label_writer(&ultratax_organizer::write_1099_data_to_table)},
-                 {"14", label_writer(&ultratax_organizer::write_1099_data_to_table)},
-                 {"17b", label_writer(&ultratax_organizer::write_broker_data_to_table)},
-                 {"24", label_writer(&ultratax_organizer::write_1099_data_to_table)},
-                 {"28", page_writer(&ultratax_organizer::write_schedule_c_data_to_table)},
-                 {"38", page_writer(&ultratax_organizer::write_k1_to_table)},
-                 {"54", label_writer(&ultratax_organizer::write_education_data_to_table)},
-                 {"55", label_writer(&ultratax_organizer::write_1099_data_to_table)},
-                 {"57", label_writer(&ultratax_organizer::write_schedule_a_data_to_table)},
-                 {"58", label_writer(&ultratax_organizer::write_schedule_a_data_to_table)},
-                 {"59", label_writer(&ultratax_organizer::write_schedule_a_data_to_table)},
-                 {"80", label_writer(&ultratax_organizer::write_dependent_care_data_to_table)}};
+    set_form_writers({
+        {{"1", "2"},
+         "info",
+         items_of(dataframe_form_info, {.name_column = "Item Description", .value_column = "Prior Year"}),
+         false},
+        {{"10"},
+         "income summary",
+         [this](const FormPage& f) { write_groups(f, dataframe_income_summary, 50); },
+         false},
+        {{"11"},
+         "interest dividends summary",
+         [this](const FormPage& f) { write_groups(f, dataframe_interest_dividends_summary, 50); },
+         false},
+        {{"12"}, "w2", items_of(dataframe_w2, {.value_column = "Employer Name"}), false},
+        {{"13"}, "int div", payer("1099INT"), false},
+        {{"14"}, "int div", payer("1099DIV"), false},
+        {{"17b"}, "int div", [this](const FormPage& f) { write_broker(f); }, false},
+        {{"24"}, "int div", payer("1099R"), false},
+        {{"28"}, "sch c", [this](const FormPage& f) { write_business(f); }},
+        {{"38"}, "k1", [this](const FormPage& f) { write_k1(f); }},
+        {{"54"}, "education", items_of(dataframe_education, {.value_column = "Description"}), false},
+        {{"55"}, "int div", payer("1099Q"), false},
+        {{"57", "58", "59"},
+         "sch a",
+         items_of(dataframe_schedule_a, {.value_column = "Item Description", .box_column = "Prior Year"}),
+         false},
+        {{"80"}, nullptr, items_of(dataframe_dependent_care, {.value_column = "Description"}), false},
+    });
+    set_tables({
+        {.name = "dataframe_form_info", .table = &dataframe_form_info},
+        {.name = "dataframe_rent", .table = &dataframe_rent, .entity = true, .deduplicated = true},
+        {.name = "dataframe_k1", .table = &dataframe_k1},
+        {.name = "dataframe_schedule_c",
+         .table = &dataframe_schedule_c,
+         .entity = true,
+         .deduplicated = true},
+        {.name = "dataframe_schedule_f",
+         .table = &dataframe_schedule_f,
+         .entity = true,
+         .deduplicated = true},
+        {.name = "dataframe_w2", .table = &dataframe_w2},
+        {.name = "dataframe_interest_dividends", .table = &dataframe_interest_dividends},
+        {.name = "dataframe_schedule_a", .table = &dataframe_schedule_a},
+        {.name = "dataframe_education", .table = &dataframe_education},
+        {.name = "dataframe_dependent_care", .table = &dataframe_dependent_care},
+        {.name = "dataframe_income_summary", .table = &dataframe_income_summary},
+        {.name = "dataframe_interest_dividends_summary", .table = &dataframe_interest_dividends_summary},
+    });
 }
 
 MappingFile ultratax_organizer::mapping() {
@@ -144,12 +171,13 @@ std::string ultratax_organizer::build_form_field_name(const std::string& form,
     return field_prefix_ + "_" + field.section() + "_" + instance + "_" + field.id();
 }
 
-ultratax_organizer::FieldValue ultratax_organizer::check_if_form_field_has_value(
+ultratax_organizer::FieldCheck ultratax_organizer::check_if_form_field_has_value(
     const std::string& form_found, const MappingField& field, const PageRecord* page_info) {
     log_.info("Checking if form field has value: {}", field.name());
-    FieldValue result{field.name(), "", ""};
+    FieldCheck result{field.name(), "", "", ""};
     if (text::contains(field.type(), "Form")) {
         const std::string n = build_form_field_name(form_found, field);
+        result.form_field = n;
         const std::vector<const FormFields::Field*> a = form_fields_data_.with_prefix(n);
         const FormFields::Field* chosen = nullptr;
         if (a.size() == 1) {
@@ -213,154 +241,91 @@ void ultratax_organizer::log_not_mapped(const std::string& label) {
     log_.info("Form ID: {} not mapped for extraction.", label);
 }
 
-void ultratax_organizer::write_items(const std::string& form_found, DataTable& table,
-                                     const std::function<DataTable::Row(const FieldValue&)>& row) {
-    for (const MappingField& field : get_form_fields(form_found)) {
-        table.append_row(row(check_if_form_field_has_value(form_found, field, nullptr)));
-    }
+std::vector<BBox> ultratax_organizer::label_boxes() const {
+    return {portrait_label_box, landscape_label_box};
 }
 
-void ultratax_organizer::write_info_to_table(const std::string& form_found) {
-    log_.info("Writing {} to info dataframe", form_found);
-    write_items(form_found, dataframe_form_info, [](const FieldValue& v) {
-        return DataTable::Row{v.name, v.form_value};
-    });
+OrganizerBase::FieldValue ultratax_organizer::read_field(const FormPage& form, const MappingField& field) {
+    FieldCheck check = check_if_form_field_has_value(form.label, field, form.page);
+    const bool boxed = form.page != nullptr && text::contains(field.type(), "Data");
+    record({.field_name = field.name(),
+            .form_field = check.form_field,
+            .form_text = check.form_value,
+            .box = boxed ? std::optional<BBox>(field.bbox()) : std::nullopt,
+            .box_text = check.box_value});
+    return {std::move(check.form_value), std::move(check.box_value)};
 }
 
-void ultratax_organizer::write_w2_to_table(const std::string& form_found) {
-    log_.info("Writing {} to w2 dataframe", form_found);
-    write_items(form_found, dataframe_w2, [](const FieldValue& v) { return DataTable::Row{v.form_value}; });
+const std::vector<MappingField>& ultratax_organizer::fields_of_form(const std::string& label,
+                                                                    const std::string&) {
+    return get_form_fields(label);
 }
 
-void ultratax_organizer::write_1099_data_to_table(const std::string& form_found) {
-    log_.info("Writing {} to int div dataframe", form_found);
-    static const std::map<std::string, std::string, std::less<>> form_types{
-        {"13", "1099INT"}, {"14", "1099DIV"}, {"24", "1099R"}, {"55", "1099Q"}};
-    const auto type = form_types.find(form_found);
-    const Cell form_type = type == form_types.end() ? Cell() : Cell(type->second);
-    write_items(form_found, dataframe_interest_dividends, [&](const FieldValue& v) {
-        return DataTable::Row{form_type, v.form_value};
-    });
-}
-
-void ultratax_organizer::write_schedule_a_data_to_table(const std::string& form_found) {
-    log_.info("Writing {} to sch a dataframe", form_found);
-    write_items(form_found, dataframe_schedule_a, [](const FieldValue& v) {
-        return DataTable::Row{v.form_value, v.box_value};
-    });
-}
-
-void ultratax_organizer::write_education_data_to_table(const std::string& form_found) {
-    log_.info("Writing {} to education dataframe", form_found);
-    write_items(form_found, dataframe_education,
-                [](const FieldValue& v) { return DataTable::Row{v.form_value}; });
-}
-
-void ultratax_organizer::write_dependent_care_data_to_table(const std::string& form_found) {
-    write_items(form_found, dataframe_dependent_care,
-                [](const FieldValue& v) { return DataTable::Row{v.form_value}; });
-}
-
-void ultratax_organizer::write_groups(const std::string& form_found, DataTable& table, int groups) {
-    const std::vector<MappingField>& fields = get_form_fields(form_found);
-    if (fields.empty()) {
+void ultratax_organizer::write_groups(const FormPage& form, DataTable& table, int groups) {
+    if (form.fields.empty()) {
         return;
     }
     auto form_value = [&](const char* name, int group) {
-        const MappingField* field = get_field_by_name_and_group(fields, name, group);
-        return field ? check_if_form_field_has_value(form_found, *field, nullptr).form_value : std::string();
+        const MappingField* field = get_field_by_name_and_group(form.fields, name, group);
+        return field ? read_field(form, *field).text : std::string();
     };
     for (int g = 1; g <= groups; ++g) {
-        const std::string form_type = form_value("Form Type", g);
-        table.append_row({form_type, form_value("Description", g)});
+        std::string form_type = form_value("Form Type", g);
+        table.append_row({std::move(form_type), form_value("Description", g)});
     }
 }
 
-void ultratax_organizer::write_income_summary_to_table(const std::string& form_found) {
-    log_.info("Writing {} to income summary dataframe", form_found);
-    write_groups(form_found, dataframe_income_summary, 50);
-}
-
-void ultratax_organizer::write_interest_dividends_summary_to_table(const std::string& form_found) {
-    log_.info("Writing {} to interest dividends summary dataframe", form_found);
-    write_groups(form_found, dataframe_interest_dividends_summary, 50);
-}
-
-void ultratax_organizer::write_k1_to_table(const std::string& form_found, const PageRecord& page_info) {
-    log_.info("Writing {} to k1 dataframe", form_found);
-    const std::vector<MappingField>& fields = get_form_fields(form_found);
-    if (fields.empty()) {
+void ultratax_organizer::write_k1(const FormPage& form) {
+    if (form.fields.empty()) {
         return;
     }
+    // The entity number is read in its box; EIN and name come from the form fields alone.
+    const FormPage without_page{form.label, form.form_name, nullptr, form.fields};
     for (int g = 1; g <= 3; ++g) {
         std::string values[3];
         const char* names[3] = {"Entity Number", "EIN", "Name of Entity"};
         for (int i = 0; i < 3; ++i) {
-            if (const MappingField* field = get_field_by_name_and_group(fields, names[i], g)) {
-                const FieldValue v =
-                    check_if_form_field_has_value(form_found, *field, i == 0 ? &page_info : nullptr);
-                values[i] = i == 0 ? v.box_value : v.form_value;
+            if (const MappingField* field = get_field_by_name_and_group(form.fields, names[i], g)) {
+                const FieldValue v = read_field(i == 0 ? form : without_page, *field);
+                values[i] = i == 0 ? v.box_text : v.text;
             }
         }
         dataframe_k1.append_row({values[0], values[1], values[2]});
     }
 }
 
-void ultratax_organizer::write_entity(const std::string& form_found, const PageRecord& page_info,
-                                      DataTable& table, bool stop_when_set) {
-    const std::vector<MappingField>& fields = get_form_fields(form_found);
+void ultratax_organizer::write_business(const FormPage& form) {
     Cell number;
     Cell description;
-    for (const MappingField& field : fields) {
+    for (const MappingField& field : form.fields) {
         if (text::contains(field.name(), "Entity Number")) {
-            number = check_if_form_field_has_value(form_found, field, &page_info).box_value;
+            number = read_field(form, field).box_text;
         }
         if (text::contains(field.name(), "Entity Description")) {
-            description = check_if_form_field_has_value(form_found, field, &page_info).form_value;
+            description = read_field(form, field).text;
         }
-        const bool done = stop_when_set ? !number.is_absent() && !description.is_absent()
-                                        : !number.to_string().empty() && !description.to_string().empty();
-        if (done) {
+        if (!number.to_string().empty() && !description.to_string().empty()) {
             break;
         }
     }
-    for (const MappingField& field : fields) {
+    for (const MappingField& field : form.fields) {
         if (field.name() == "Entity Number" || field.name() == "Entity Description") {
             continue;
         }
-        const FieldValue v = check_if_form_field_has_value(form_found, field, &page_info);
-        table.append_row({number, description, field.name(), v.form_value, v.box_value});
+        const FieldValue v = read_field(form, field);
+        dataframe_schedule_c.append_row({number, description, field.name(), v.text, v.box_text});
     }
 }
 
-void ultratax_organizer::write_schedule_c_data_to_table(const std::string& form_found,
-                                                        const PageRecord& page_info) {
-    log_.info("Writing {} to sch c dataframe", form_found);
-    write_entity(form_found, page_info, dataframe_schedule_c, false);
-}
-
-void ultratax_organizer::write_rent_data_to_table(const std::string& form_found,
-                                                  const PageRecord& page_info) {
-    log_.info("Writing {} to sch e dataframe", form_found);
-    write_entity(form_found, page_info, dataframe_rent, true);
-}
-
-void ultratax_organizer::write_schedule_f_data_to_table(const std::string& form_found,
-                                                        const PageRecord& page_info) {
-    log_.info("Writing {} to sch f dataframe", form_found);
-    write_entity(form_found, page_info, dataframe_schedule_f, true);
-}
-
-void ultratax_organizer::write_broker_data_to_table(const std::string& form_found) {
-    log_.info("Writing {} to int div dataframe", form_found);
+void ultratax_organizer::write_broker(const FormPage& form) {
     std::optional<std::string> broker;
     std::string account;
-    for (const MappingField& field : get_form_fields(form_found)) {
+    for (const MappingField& field : form.fields) {
         if (text::contains(field.name(), "Broker Name")) {
-            broker = check_if_form_field_has_value(form_found, field, nullptr).form_value;
+            broker = read_field(form, field).text;
         }
         if (text::contains(field.name(), "Account Number")) {
-            account = check_if_form_field_has_value(form_found, field, nullptr).form_value;
+            account = read_field(form, field).text;
         }
     }
     // An empty broker name gives no entry: it would read " - 1234".
@@ -375,33 +340,17 @@ void ultratax_organizer::write_broker_data_to_table(const std::string& form_foun
 void ultratax_organizer::print_all_data_in_self() {
     const std::optional<std::string> file_name = file_name_without_extension_;
     dump_state(
-        {{"file_name_without_extension", &file_name}, {"client_name", &client_name_}, {"year", &year_}},
-        {{"dataframe_form_info", &dataframe_form_info},
-         {"dataframe_rent", &dataframe_rent},
-         {"dataframe_k1", &dataframe_k1},
-         {"dataframe_schedule_c", &dataframe_schedule_c},
-         {"dataframe_schedule_f", &dataframe_schedule_f},
-         {"dataframe_w2", &dataframe_w2},
-         {"dataframe_interest_dividends", &dataframe_interest_dividends},
-         {"dataframe_schedule_a", &dataframe_schedule_a},
-         {"dataframe_education", &dataframe_education},
-         {"dataframe_dependent_care", &dataframe_dependent_care},
-         {"dataframe_income_summary", &dataframe_income_summary},
-         {"dataframe_interest_dividends_summary", &dataframe_interest_dividends_summary}});
+        {{"file_name_without_extension", &file_name}, {"client_name", &client_name_}, {"year", &year_}});
 }
 
 void ultratax_organizer::removed_sch_columns() {
     log_.info("Removing columns");
-    for (DataTable* t : {&dataframe_rent, &dataframe_schedule_c, &dataframe_schedule_f}) {
-        t->drop_columns({"Item Category", "Item Description", "Prior Year"});
-    }
+    drop_entity_item_columns();
 }
 
 void ultratax_organizer::remove_duplicates() {
     log_.info("Removing duplicates");
-    for (DataTable* t : {&dataframe_rent, &dataframe_schedule_c, &dataframe_schedule_f}) {
-        t->drop_duplicates();
-    }
+    drop_repeated_rows();
 }
 
 DataTable ultratax_organizer::create_export_dataframe(bool single_row, bool suppress_doc_label,
@@ -414,9 +363,6 @@ DataTable ultratax_organizer::create_export_dataframe(bool single_row, bool supp
                            "Could not extract data. Check Organizer Format", "", "", "", "", "", ""});
         return notice;
     }
-    auto item = [&](const char* name) {
-        return dataframe_form_info.first_value_where("Item Description", name, "Prior Year");
-    };
     struct Category {
         const DataTable* table;
         const char* value_column;
@@ -448,10 +394,10 @@ DataTable ultratax_organizer::create_export_dataframe(bool single_row, bool supp
                                                : text::replace_all(entry, "| ", ": "));
         }
     }
-    return compose_rows({client_number_.value_or(""), file_name_without_extension_,
-                         item("Taxpayer First Name"), item("Taxpayer Last Name"), item("Taxpayer Email"),
-                         item("Spouse First Name"), item("Spouse Last Name"), item("Spouse Email")},
-                        lines, single_row);
+    return compose_rows(
+        identity_cells(dataframe_form_info, {"Taxpayer First Name", "Taxpayer Last Name", "Taxpayer Email",
+                                             "Spouse First Name", "Spouse Last Name", "Spouse Email"}),
+        lines, single_row);
 }
 
 }  // namespace pellinor

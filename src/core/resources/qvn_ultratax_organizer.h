@@ -1,6 +1,5 @@
 #pragma once
 
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,11 +20,13 @@ class ultratax_organizer : public OrganizerBase {
     static constexpr const char* mapping_file_name = "ultratax.json";
 
     // The three values of the field check: the field's name, its form value
-    // (the form field's default value) and its box value.
-    struct FieldValue {
+    // (the form field's default value) and its box value; and the form-field
+    // name it looked up ("" for a field without "Form").
+    struct FieldCheck {
         std::string name;
         std::string form_value;
         std::string box_value;
+        std::string form_field;
     };
 
     // Throws MappingError, PdfError, or OrganizerError (a ticked entry
@@ -57,7 +58,7 @@ class ultratax_organizer : public OrganizerBase {
     static std::pair<std::string, std::string> identity_from_field_names(const FormFields& fields);
     std::string get_client_name();
     std::string build_form_field_name(const std::string& form, const MappingField& field) const;
-    FieldValue check_if_form_field_has_value(const std::string& form_found, const MappingField& field,
+    FieldCheck check_if_form_field_has_value(const std::string& form_found, const MappingField& field,
                                              const PageRecord* page_info);
     // The fields of the first section with this label; empty, with a
     // warning, when there are none.
@@ -66,20 +67,6 @@ class ultratax_organizer : public OrganizerBase {
                                                            const std::string& field_name, int group_id);
 
     Classification search_page_for_form_type(const PageRecord& dic_text) override;
-
-    void write_info_to_table(const std::string& form_found);
-    void write_w2_to_table(const std::string& form_found);
-    void write_1099_data_to_table(const std::string& form_found);
-    void write_schedule_a_data_to_table(const std::string& form_found);
-    void write_education_data_to_table(const std::string& form_found);
-    void write_dependent_care_data_to_table(const std::string& form_found);
-    void write_income_summary_to_table(const std::string& form_found);
-    void write_interest_dividends_summary_to_table(const std::string& form_found);
-    void write_k1_to_table(const std::string& form_found, const PageRecord& page_info);
-    void write_schedule_c_data_to_table(const std::string& form_found, const PageRecord& page_info);
-    void write_rent_data_to_table(const std::string& form_found, const PageRecord& page_info);
-    void write_schedule_f_data_to_table(const std::string& form_found, const PageRecord& page_info);
-    void write_broker_data_to_table(const std::string& form_found);
 
     void print_all_data_in_self() override;
     void removed_sch_columns() override;
@@ -109,25 +96,32 @@ class ultratax_organizer : public OrganizerBase {
 
   protected:
     double gap_threshold() const override { return line_gap; }
+    std::vector<BBox> label_boxes() const override;
     void log_found(const std::string& label, const std::optional<std::string>& form_name) override;
     void log_not_mapped(const std::string& label) override;
-    const std::map<std::string, Writer, std::less<>>& dispatch_table() const override { return dispatch_; }
+    // The field check, on the page where the writer reads it.
+    FieldValue read_field(const FormPage& form, const MappingField& field) override;
+    // The fields of the first section with the page's label (its form name
+    // is the label: sections are found by label).
+    const std::vector<MappingField>& fields_of_form(const std::string& label,
+                                                    const std::string& form_name) override;
 
   private:
-    // Item writers: one row per field of the label, built from the field
-    // and its values.
-    void write_items(const std::string& form_found, DataTable& table,
-                     const std::function<DataTable::Row(const FieldValue&)>& row);
-    void write_groups(const std::string& form_found, DataTable& table, int groups);
-    // Business, rent and farm pages: the entity scan stops once both values
-    // are non-empty, or (`stop_when_set`) once both were set at all.
-    void write_entity(const std::string& form_found, const PageRecord& page_info, DataTable& table,
-                      bool stop_when_set);
+    // Summary pages: for each group 1 to `groups`, one row of the group's
+    // "Form Type" and "Description".
+    void write_groups(const FormPage& form, DataTable& table, int groups);
+    // K-1 pages: for each group 1 to 3, its "Entity Number" (box), "EIN"
+    // and "Name of Entity".
+    void write_k1(const FormPage& form);
+    // Business pages: the entity's number (box) and description, then one
+    // row per other field, each carrying them.
+    void write_business(const FormPage& form);
+    // Brokerage pages: "{broker} - {last four of the account}".
+    void write_broker(const FormPage& form);
 
     FormFields form_fields_data_;
     std::vector<std::pair<std::string, int>> form_list_with_counts_;
     std::string field_prefix_;
-    std::map<std::string, Writer, std::less<>> dispatch_;
 };
 
 }  // namespace pellinor

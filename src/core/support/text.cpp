@@ -63,7 +63,7 @@ std::size_t valid_sequence_length(std::string_view s, std::size_t i) {
         return 1;
     }
     std::size_t need = 0;
-    unsigned char low = 0x80;  // bounds of the second byte, which rule out
+    unsigned char low = 0x80;   // bounds of the second byte, which rule out
     unsigned char high = 0xBF;  // overlong forms, surrogates and values past U+10FFFF
     if (b0 >= 0xC2 && b0 <= 0xDF) {
         need = 1;
@@ -133,6 +133,16 @@ std::string_view strip(std::string_view s) {
     return s.substr(begin, end - begin);
 }
 
+std::u32string code_points(std::string_view s) {
+    std::u32string out;
+    for (std::size_t i = 0; i < s.size();) {
+        std::size_t len = 0;
+        out.push_back(decode(s, i, len));
+        i += len;
+    }
+    return out;
+}
+
 std::size_t code_point_count(std::string_view s) {
     std::size_t count = 0;
     for (std::size_t i = 0; i < s.size(); ++count) {
@@ -184,7 +194,9 @@ std::string replace_all(std::string_view s, std::string_view from, std::string_v
     }
 }
 
-bool contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
+bool contains(std::string_view s, std::string_view part) {
+    return s.find(part) != std::string_view::npos;
+}
 
 std::string without_extension(std::string_view file_name) {
     // As with most tools, dots that lead the name do not start an extension.

@@ -43,6 +43,10 @@ std::string first_code_points(std::string_view s, std::size_t n);
 // `s` without its first `n` code points ("" when it has no more).
 std::string without_first_code_points(std::string_view s, std::size_t n);
 
+// The code points of `s`; each byte of an invalid sequence is its own
+// code point, of the byte's value.
+std::u32string code_points(std::string_view s);
+
 // Appends `u` in UTF-8; a surrogate or a value past U+10FFFF, which no
 // text may hold, appends U+FFFD instead.
 void append_code_point(std::string& out, char32_t u);

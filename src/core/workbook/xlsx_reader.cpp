@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "support/paths.h"
+#include "support/text.h"
 
 namespace pellinor {
 
@@ -132,16 +133,7 @@ std::string decode_escapes(std::string_view s) {
         unsigned value = 0;
         if (s[i] == '_' && i + 6 < s.size() && s[i + 1] == 'x' && s[i + 6] == '_' &&
             std::from_chars(s.data() + i + 2, s.data() + i + 6, value, 16).ptr == s.data() + i + 6) {
-            if (value < 0x80) {
-                out += static_cast<char>(value);
-            } else if (value < 0x800) {
-                out += static_cast<char>(0xC0 | (value >> 6));
-                out += static_cast<char>(0x80 | (value & 0x3F));
-            } else {
-                out += static_cast<char>(0xE0 | (value >> 12));
-                out += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
-                out += static_cast<char>(0x80 | (value & 0x3F));
-            }
+            text::append_code_point(out, value);
             i += 6;
         } else {
             out += s[i];
