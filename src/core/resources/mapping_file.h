@@ -77,6 +77,10 @@ class MappingFile {
 
     // The first form, in file order, whose label equals `label`.
     const MappingForm* first_with_label(std::string_view label) const;
+    // True when `label` is not empty and a form has it.
+    bool knows_label(std::string_view label) const {
+        return !label.empty() && first_with_label(label) != nullptr;
+    }
     const MappingForm* find(std::string_view name) const;
     // True when any form with this label has `required` true.
     bool required(std::string_view label) const;

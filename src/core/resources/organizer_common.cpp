@@ -138,10 +138,6 @@ void OrganizerBase::open_pdf() {
     pdf_doc_ = std::make_unique<PdfTextDocument>(pdf_path_);
 }
 
-void OrganizerBase::load_mapping(const std::string& file_name, std::string_view label_member) {
-    form_mapping_ = MappingFile::load(mapping_path(file_name), label_member);
-}
-
 void OrganizerBase::select_labels(const std::vector<std::string>& entries) {
     selected_ = selected_labels(entries);
 }
@@ -376,16 +372,18 @@ void OrganizerBase::drop_repeated_rows() {
     }
 }
 
-void OrganizerBase::dump_state(
-    std::initializer_list<std::pair<const char*, const std::optional<std::string>*>> values) {
+void OrganizerBase::print_all_data_in_self() {
     if (!log_.should_log(spdlog::level::debug)) {
         return;
     }
     log_.debug("Outputing data in self");
     log_.debug("{}", std::string(45, '+'));
-    for (const auto& [name, value] : values) {
-        log_.debug("{} = {}", name, shown(*value));
+    log_.debug("file_name_without_extension = {}", file_name_without_extension_);
+    if (client_number_dumped_) {
+        log_.debug("client_number = {}", shown(client_number_));
     }
+    log_.debug("client_name = {}", shown(client_name_));
+    log_.debug("year = {}", shown(year_));
     for (const CategoryTable& t : tables_) {
         if (t.dumped) {
             log_.debug("{}", t.name);
@@ -393,6 +391,36 @@ void OrganizerBase::dump_state(
         }
     }
     log_.debug("{}", std::string(45, '+'));
+}
+
+void OrganizerBase::remove_rows_with_empty_values(const std::vector<std::string>&) {
+    log_.log(cleanup_level_, "Removing rows with empty values");
+    drop_rows_without_values();
+}
+
+void OrganizerBase::remove_duplicates() {
+    log_.log(cleanup_level_, "Removing duplicates");
+    drop_repeated_rows();
+}
+
+void OrganizerBase::remove_schedule_columns() {
+    log_.log(cleanup_level_, "Removing schedule columns");
+    drop_entity_item_columns();
+}
+
+void OrganizerBase::removed_sch_columns() {
+    log_.log(cleanup_level_, "Removing columns");
+    drop_entity_item_columns();
+}
+
+Classification OrganizerBase::classified(std::string label) const {
+    Classification found{std::move(label), std::nullopt};
+    if (!found.label->empty()) {
+        if (const MappingForm* form = form_mapping_.first_with_label(*found.label)) {
+            found.form_name = form->name;
+        }
+    }
+    return found;
 }
 
 Cell OrganizerBase::info_item(const DataTable& form_info, std::string_view item) {

@@ -17,6 +17,7 @@
 #include "pdf/pdf_text_document.h"
 #include "resources/mapping_file.h"
 #include "resources/page_record.h"
+#include "support/installation.h"
 #include "support/text.h"
 #include "support/user_error.h"
 #include "table/data_table.h"
@@ -205,6 +206,18 @@ struct Classification {
     std::optional<std::string> form_name;
 };
 
+// The mapping file and the items checklist of a reader class, from its
+// `mapping_file_name` and `label_member`. Both throw MappingError.
+template <typename Reader>
+struct ReaderMapping {
+    static MappingFile mapping() {
+        return MappingFile::load(mapping_path(Reader::mapping_file_name), Reader::label_member);
+    }
+    static std::vector<std::string> extract_keys_mappings_list() {
+        return pellinor::extract_keys_mappings_list(mapping());
+    }
+};
+
 // The shared part of every reader: identity from the file name, the open
 // PDF, the mapping file, the selected labels, the page loop, its forms'
 // writers and its category tables. A reader supplies its classification,
@@ -223,6 +236,15 @@ class OrganizerBase : public OrganizerReader {
     // (dumped at debug level), classifies it and hands a required or
     // selected page to the writer of its label.
     virtual void process_page_from_organizer(int page_num);
+
+    void print_all_data_in_self() override;
+    // The clean-up operations, each logged by its name ("Removing
+    // duplicates") at the reader's clean-up level, over the category tables
+    // as they are declared.
+    void remove_rows_with_empty_values(const std::vector<std::string>& columns = {}) override;
+    void remove_duplicates() override;
+    void remove_schedule_columns() override;
+    void removed_sch_columns() override;
 
     // Hands `page` to the writer of `label` (logging "Writing {form} to ...
     // dataframe" as the writer's table names it), or logs that the label has
@@ -245,7 +267,6 @@ class OrganizerBase : public OrganizerReader {
 
     // Construction steps, in the order each reader calls them.
     void open_pdf();
-    void load_mapping(const std::string& file_name, std::string_view label_member);
     void select_labels(const std::vector<std::string>& entries);
 
     // A page of a form as its writer gets it: the page record only where the
@@ -336,12 +357,10 @@ class OrganizerBase : public OrganizerReader {
         bool deduplicated = false;
     };
     void set_tables(std::vector<CategoryTable> tables);
-    // Clean-up over the tables: rows without a value (entity tables without
-    // "Prior Year", then the value columns: absent, then blank values); the
-    // entity tables' item columns; repeated rows.
-    void drop_rows_without_values();
-    void drop_entity_item_columns();
-    void drop_repeated_rows();
+    // An entity table (deduplicated too).
+    static CategoryTable entity_table(const char* name, DataTable& table) {
+        return {.name = name, .table = &table, .entity = true, .deduplicated = true};
+    }
 
     virtual double gap_threshold() const = 0;
     virtual Classification search_page_for_form_type(const PageRecord& page_info) = 0;
@@ -353,10 +372,8 @@ class OrganizerBase : public OrganizerReader {
     virtual void log_found(const std::string& label, const std::optional<std::string>& form_name) = 0;
     virtual void log_not_mapped(const std::string& label) = 0;
 
-    // The debug dump, at debug level: "Outputing data in self", a line of 45
-    // "+", one "{name} = {value}" line per value ("None" when absent), the
-    // name and the text of each dumped table, and the "+" line again.
-    void dump_state(std::initializer_list<std::pair<const char*, const std::optional<std::string>*>> values);
+    // The page's label, and the first form of the mapping file with it.
+    Classification classified(std::string label) const;
 
     // The "Prior Year" of the first form-information row whose "Item
     // Description" is `item`; absent when none is.
@@ -385,8 +402,18 @@ class OrganizerBase : public OrganizerReader {
     std::optional<std::string> client_number_;
     std::optional<std::string> client_name_;
     std::optional<std::string> year_;
+    // The debug dump (print_all_data_in_self) shows the client number (CCH,
+    // Lacerte); the clean-up operations log at this level.
+    bool client_number_dumped_ = true;
+    spdlog::level::level_enum cleanup_level_ = spdlog::level::info;
 
   private:
+    // Clean-up over the tables: rows without a value (entity tables without
+    // "Prior Year", then the value columns: absent, then blank values); the
+    // entity tables' item columns; repeated rows.
+    void drop_rows_without_values();
+    void drop_entity_item_columns();
+    void drop_repeated_rows();
     void set_status(const std::string& text);
     // The page's reading so far: its label and form (a form of its label in
     // the mapping file when the classification names none).

@@ -12,7 +12,6 @@ namespace pellinor {
 
 namespace {
 
-constexpr const char* label_member = "form_label";
 constexpr BBox label_box{500, 35, 590, 65};
 
 }  // namespace
@@ -47,7 +46,7 @@ cch_organizer::cch_organizer(StatusLine* parent, std::string pdf_file, std::stri
                              const std::vector<std::string>& select_pages_from_checkbox_list)
     : OrganizerBase(parent, std::move(pdf_file), std::move(organizer_file_path), named_logger(logger_name)) {
     open_pdf();
-    load_mapping(mapping_file_name, label_member);
+    form_mapping_ = mapping();
     select_labels(select_pages_from_checkbox_list);
     const Identity identity = identity_from_file_name(pdf_file_, product);
     client_number_ = identity.client_number;
@@ -98,19 +97,10 @@ cch_organizer::cch_organizer(StatusLine* parent, std::string pdf_file, std::stri
     });
     set_tables({
         {.name = "dataframe_form_info", .table = &dataframe_form_info},
-        {.name = "dataframe_schedule_e",
-         .table = &dataframe_schedule_e,
-         .entity = true,
-         .deduplicated = true},
+        entity_table("dataframe_schedule_e", dataframe_schedule_e),
         {.name = "dataframe_k1", .table = &dataframe_k1, .value_column = "Name of Entity"},
-        {.name = "dataframe_schedule_c",
-         .table = &dataframe_schedule_c,
-         .entity = true,
-         .deduplicated = true},
-        {.name = "dataframe_schedule_f",
-         .table = &dataframe_schedule_f,
-         .entity = true,
-         .deduplicated = true},
+        entity_table("dataframe_schedule_c", dataframe_schedule_c),
+        entity_table("dataframe_schedule_f", dataframe_schedule_f),
         {.name = "dataframe_wages_pension_gambling",
          .table = &dataframe_wages_pension_gambling,
          .value_column = "Source Name"},
@@ -177,33 +167,17 @@ bool cch_organizer::named_as(const std::string& pdf_file, const std::string& pro
     return identity_in_name(pdf_file, product).problem.empty();
 }
 
-MappingFile cch_organizer::mapping() {
-    return MappingFile::load(mapping_path(mapping_file_name), label_member);
-}
-
-std::vector<std::string> cch_organizer::extract_keys_mappings_list() {
-    return pellinor::extract_keys_mappings_list(mapping());
-}
-
 std::string cch_organizer::label_of(const PageRecord& page, spdlog::logger* log) {
     return get_data_at_bbox_coordinates(page, label_box, 3, 3, log);
 }
 
 bool cch_organizer::looks_like(const PageRecord& page, const MappingFile& mapping) {
-    const std::string label = label_of(page);
-    return !label.empty() && mapping.first_with_label(label) != nullptr;
+    return mapping.knows_label(label_of(page));
 }
 
 Classification cch_organizer::search_page_for_form_type(const PageRecord& page_info) {
     log_.info("Searching for form type");
-    Classification found;
-    found.label = label_of(page_info, &log_);
-    if (!found.label->empty()) {
-        if (const MappingForm* form = form_mapping_.first_with_label(*found.label)) {
-            found.form_name = form->name;
-        }
-    }
-    return found;
+    return classified(label_of(page_info, &log_));
 }
 
 void cch_organizer::log_found(const std::string& label, const std::optional<std::string>& form_name) {
@@ -306,21 +280,6 @@ void cch_organizer::write_pensions(const FormPage& form) {
     }
 }
 
-void cch_organizer::remove_rows_with_empty_values(const std::vector<std::string>&) {
-    log_.info("Removing rows with empty values");
-    drop_rows_without_values();
-}
-
-void cch_organizer::remove_schedule_columns() {
-    log_.info("Removing schedule columns");
-    drop_entity_item_columns();
-}
-
-void cch_organizer::remove_duplicates() {
-    log_.info("Removing duplicates");
-    drop_repeated_rows();
-}
-
 DataTable cch_organizer::roll_up_data(const DataTable& table, const std::string& blank_column,
                                       const std::string& rollup_column) {
     log_.info("Rolling up multi line data");
@@ -340,14 +299,6 @@ DataTable cch_organizer::roll_up_data(const DataTable& table, const std::string&
         }
     }
     return joined;
-}
-
-void cch_organizer::print_all_data_in_self() {
-    const std::optional<std::string> file_name = file_name_without_extension_;
-    dump_state({{"file_name_without_extension", &file_name},
-                {"client_number", &client_number_},
-                {"client_name", &client_name_},
-                {"year", &year_}});
 }
 
 DataTable cch_organizer::create_export_dataframe(bool single_row, bool suppress_doc_label,

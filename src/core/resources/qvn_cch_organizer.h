@@ -13,10 +13,11 @@ namespace pellinor {
 // whose values stand in the boxes mappings/cch.json gives. The product
 // ("Axcess" or "Pro System") decides only how the client number and the
 // year are taken from the file name.
-class cch_organizer : public OrganizerBase {
+class cch_organizer : public OrganizerBase, public ReaderMapping<cch_organizer> {
   public:
     static constexpr const char* logger_name = "resources.qvn_cch_organizer";
     static constexpr const char* mapping_file_name = "cch.json";
+    static constexpr const char* label_member = "form_label";
 
     // Throws PdfError, MappingError, or OrganizerError (a file name without
     // the organizer's identity, a ticked entry without " | ").
@@ -25,10 +26,6 @@ class cch_organizer : public OrganizerBase {
 
     // The gap threshold of the reader's merged lines.
     static constexpr double line_gap = 4;
-
-    // mappings/cch.json. Throws MappingError.
-    static MappingFile mapping();
-    static std::vector<std::string> extract_keys_mappings_list();
 
     // The text in the label box: the merged lines wholly within x 497 to
     // 593 and top 32 to bottom 68 (the box x 500-590, top 35-65, widened by
@@ -62,15 +59,11 @@ class cch_organizer : public OrganizerBase {
                                                                    const std::string& field_name,
                                                                    const std::string& box_text);
 
-    void remove_rows_with_empty_values(const std::vector<std::string>& columns = {}) override;
-    void remove_schedule_columns() override;
-    void remove_duplicates() override;
     // Joins each row whose `blank_column` holds exactly the empty text to
     // the row above it (the `rollup_column` texts joined by a space),
     // walking upwards; row 0 never joins. Returns the joined table.
     DataTable roll_up_data(const DataTable& table, const std::string& blank_column,
                            const std::string& rollup_column);
-    void print_all_data_in_self() override;
     DataTable create_export_dataframe(bool single_row = true, bool suppress_doc_label = false,
                                       const std::optional<std::string>& year = std::nullopt) override;
 

@@ -8,8 +8,6 @@ namespace pellinor {
 
 namespace {
 
-constexpr const char* label_member = "form_label";
-
 // A label from its third character on: "S_" and "C_" are variant prefixes.
 std::string after_prefix(std::string_view label) {
     return text::without_first_code_points(label, 2);
@@ -34,7 +32,8 @@ std::pair<Cell, Cell> split_name(const Cell& name) {
 DrakeOrganizer::DrakeOrganizer(StatusLine* parent, std::string pdf_file, std::string organizer_file_path,
                                const std::vector<std::string>& select_pages_from_checkbox_list)
     : OrganizerBase(parent, std::move(pdf_file), std::move(organizer_file_path), named_logger(logger_name)) {
-    load_mapping(mapping_file_name, label_member);
+    form_mapping_ = mapping();
+    client_number_dumped_ = false;
     form_list_ = form_list_of(form_mapping_);
     select_labels(select_pages_from_checkbox_list);
     client_name_ = client_name_from_file_name(pdf_file_);
@@ -75,22 +74,13 @@ DrakeOrganizer::DrakeOrganizer(StatusLine* parent, std::string pdf_file, std::st
          .table = &dataframe_form_info,
          .value_column = "Prior Year",
          .deduplicated = true},
-        {.name = "dataframe_schedule_e",
-         .table = &dataframe_schedule_e,
-         .entity = true,
-         .deduplicated = true},
+        entity_table("dataframe_schedule_e", dataframe_schedule_e),
         {.name = "dataframe_k1",
          .table = &dataframe_k1,
          .value_column = "Name of Entity",
          .deduplicated = true},
-        {.name = "dataframe_schedule_c",
-         .table = &dataframe_schedule_c,
-         .entity = true,
-         .deduplicated = true},
-        {.name = "dataframe_schedule_f",
-         .table = &dataframe_schedule_f,
-         .entity = true,
-         .deduplicated = true},
+        entity_table("dataframe_schedule_c", dataframe_schedule_c),
+        entity_table("dataframe_schedule_f", dataframe_schedule_f),
         {.name = "dataframe_w2", .table = &dataframe_w2, .value_column = "Source Name", .deduplicated = true},
         {.name = "dataframe_interest_dividends",
          .table = &dataframe_interest_dividends,
@@ -102,14 +92,6 @@ DrakeOrganizer::DrakeOrganizer(StatusLine* parent, std::string pdf_file, std::st
          .value_column = "Source Name",
          .deduplicated = true},
     });
-}
-
-MappingFile DrakeOrganizer::mapping() {
-    return MappingFile::load(mapping_path(mapping_file_name), label_member);
-}
-
-std::vector<std::string> DrakeOrganizer::extract_keys_mappings_list() {
-    return pellinor::extract_keys_mappings_list(mapping());
 }
 
 std::vector<std::string> DrakeOrganizer::form_list_of(const MappingFile& mapping) {
@@ -222,22 +204,6 @@ OrganizerBase::FieldValue DrakeOrganizer::read_field(const FormPage& form, const
             .form_field = lookup.form_field.empty() ? lookup.key : lookup.form_field,
             .form_text = lookup.form_value});
     return {std::move(lookup.form_value), ""};
-}
-
-void DrakeOrganizer::print_all_data_in_self() {
-    const std::optional<std::string> file_name = file_name_without_extension_;
-    dump_state(
-        {{"file_name_without_extension", &file_name}, {"client_name", &client_name_}, {"year", &year_}});
-}
-
-void DrakeOrganizer::remove_rows_with_empty_values(const std::vector<std::string>&) {
-    log_.info("Removing rows with empty values");
-    drop_rows_without_values();
-}
-
-void DrakeOrganizer::remove_duplicates() {
-    log_.info("Removing duplicates");
-    drop_repeated_rows();
 }
 
 DataTable DrakeOrganizer::create_export_dataframe(bool single_row, bool suppress_doc_label,

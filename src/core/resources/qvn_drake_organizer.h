@@ -14,10 +14,11 @@ namespace pellinor {
 // label such as "S_TPINFO.LD" and whose values stand in form fields. A page
 // is recognised by the labels of mappings/drake.json in its text; every
 // value comes from the form fields by name, nothing from page positions.
-class DrakeOrganizer : public OrganizerBase {
+class DrakeOrganizer : public OrganizerBase, public ReaderMapping<DrakeOrganizer> {
   public:
     static constexpr const char* logger_name = "resources.qvn_drake_organizer";
     static constexpr const char* mapping_file_name = "drake.json";
+    static constexpr const char* label_member = "form_label";
 
     // What the lookup of one mapping field found: the form-field key tried,
     // the one form field that holds it ("" when none or several do) and
@@ -38,11 +39,6 @@ class DrakeOrganizer : public OrganizerBase {
 
     // The gap threshold of the reader's merged lines.
     static constexpr double line_gap = 4;
-
-    // mappings/drake.json. Throws MappingError.
-    static MappingFile mapping();
-    // The items checklist of mappings/drake.json. Throws MappingError.
-    static std::vector<std::string> extract_keys_mappings_list();
 
     // The labels searched for on every page: every form's `form_label` in
     // file order, then the same labels with every "S_" made "C_". Throws
@@ -66,9 +62,6 @@ class DrakeOrganizer : public OrganizerBase {
     // "/V" is the value; a type without "Form" reads nothing.
     FormFieldLookup check_if_form_field_has_value(const std::string& form_name, const MappingField& field);
 
-    void print_all_data_in_self() override;
-    void remove_rows_with_empty_values(const std::vector<std::string>& columns = {}) override;
-    void remove_duplicates() override;
     // Rows with "Client Counter" as first column (empty text, which the
     // batch run overwrites).
     DataTable create_export_dataframe(bool single_row = true, bool suppress_doc_label = false,

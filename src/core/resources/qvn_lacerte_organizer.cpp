@@ -14,7 +14,6 @@ namespace pellinor {
 
 namespace {
 
-constexpr const char* label_member = "form_id";
 constexpr BBox narrow_label_box{525, 38, 590, 60};
 constexpr BBox wide_label_box{500, 38, 590, 60};
 constexpr double label_x_tolerance = 20;
@@ -25,7 +24,8 @@ lacerte_organizer::lacerte_organizer(StatusLine* parent, std::string pdf_file,
                                      std::string organizer_file_path,
                                      const std::vector<std::string>& select_pages_from_checkbox_list)
     : OrganizerBase(parent, std::move(pdf_file), std::move(organizer_file_path), named_logger(logger_name)) {
-    load_mapping(mapping_file_name, label_member);
+    form_mapping_ = mapping();
+    cleanup_level_ = spdlog::level::debug;
     select_labels(select_pages_from_checkbox_list);
     client_number_ = client_number_from_file_name(pdf_file_);
     open_pdf();
@@ -86,29 +86,12 @@ lacerte_organizer::lacerte_organizer(StatusLine* parent, std::string pdf_file,
          .value_column = "Name of Entity",
          .blank_only = true,
          .deduplicated = true},
-        {.name = "dataframe_schedule_c",
-         .table = &dataframe_schedule_c,
-         .entity = true,
-         .deduplicated = true},
-        {.name = "dataframe_schedule_e",
-         .table = &dataframe_schedule_e,
-         .entity = true,
-         .deduplicated = true},
-        {.name = "dataframe_schedule_f",
-         .table = &dataframe_schedule_f,
-         .entity = true,
-         .deduplicated = true},
+        entity_table("dataframe_schedule_c", dataframe_schedule_c),
+        entity_table("dataframe_schedule_e", dataframe_schedule_e),
+        entity_table("dataframe_schedule_f", dataframe_schedule_f),
         {.name = "dataframe_itemized_deductions", .table = &dataframe_itemized_deductions},
         {.name = "dataframe_direct_deposits", .table = &dataframe_direct_deposits},
     });
-}
-
-MappingFile lacerte_organizer::mapping() {
-    return MappingFile::load(mapping_path(mapping_file_name), label_member);
-}
-
-std::vector<std::string> lacerte_organizer::extract_keys_mappings_list() {
-    return pellinor::extract_keys_mappings_list(mapping());
 }
 
 std::string lacerte_organizer::form_id_of(const PageRecord& page) {
@@ -122,8 +105,7 @@ std::string lacerte_organizer::form_id_of(const PageRecord& page) {
 }
 
 bool lacerte_organizer::looks_like(const PageRecord& page, const MappingFile& mapping) {
-    const std::string form_id = form_id_of(page);
-    return !form_id.empty() && mapping.first_with_label(form_id) != nullptr;
+    return mapping.knows_label(form_id_of(page));
 }
 
 std::string lacerte_organizer::client_number_from_file_name(const std::string& pdf_file) {
@@ -142,13 +124,7 @@ void lacerte_organizer::set_year_of_organizer() {
 
 Classification lacerte_organizer::search_page_for_form_type(const PageRecord& page_info) {
     log_.info("Searching page for form type");
-    Classification found{form_id_of(page_info), std::nullopt};
-    if (!found.label->empty()) {
-        if (const MappingForm* form = form_mapping_.first_with_label(*found.label)) {
-            found.form_name = form->name;
-        }
-    }
-    return found;
+    return classified(form_id_of(page_info));
 }
 
 void lacerte_organizer::log_found(const std::string& label, const std::optional<std::string>& form_name) {
@@ -202,21 +178,6 @@ OrganizerBase::FieldValue lacerte_organizer::read_field(const FormPage& form, co
     return {std::move(text), ""};
 }
 
-void lacerte_organizer::remove_duplicates() {
-    log_.debug("Removing duplicates");
-    drop_repeated_rows();
-}
-
-void lacerte_organizer::remove_rows_with_empty_values(const std::vector<std::string>&) {
-    log_.debug("Removing rows with empty values");
-    drop_rows_without_values();
-}
-
-void lacerte_organizer::remove_schedule_columns() {
-    log_.debug("Removing schedule columns");
-    drop_entity_item_columns();
-}
-
 DataTable lacerte_organizer::create_export_dataframe(bool single_row, bool suppress_doc_label,
                                                      const std::optional<std::string>& year) {
     log_.info("Creating export dataframe");
@@ -235,14 +196,6 @@ DataTable lacerte_organizer::create_export_dataframe(bool single_row, bool suppr
                   [this](const std::string& form_id) { return extract_first_number_from_form_id(form_id); });
     return compose_rows(identity_cells(dataframe_form_info, taxpayer_and_spouse_items),
                         shown_lines(entries, suppress_doc_label), single_row);
-}
-
-void lacerte_organizer::print_all_data_in_self() {
-    const std::optional<std::string> file_name = file_name_without_extension_;
-    dump_state({{"file_name_without_extension", &file_name},
-                {"client_number", &client_number_},
-                {"client_name", &client_name_},
-                {"year", &year_}});
 }
 
 }  // namespace pellinor

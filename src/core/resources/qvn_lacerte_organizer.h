@@ -12,10 +12,11 @@ namespace pellinor {
 // 13.2", "25 p2") stands in a box at the top right and whose values stand
 // in the boxes mappings/lacerte.json gives. Documents are ordered by the
 // form number of the page they came from.
-class lacerte_organizer : public OrganizerBase {
+class lacerte_organizer : public OrganizerBase, public ReaderMapping<lacerte_organizer> {
   public:
     static constexpr const char* logger_name = "resources.qvn_lacerte_organizer";
     static constexpr const char* mapping_file_name = "lacerte.json";
+    static constexpr const char* label_member = "form_id";
 
     // The client number is the second piece of the file name (without its
     // extension) split at "-". Throws MappingError, PdfError, or
@@ -26,10 +27,6 @@ class lacerte_organizer : public OrganizerBase {
 
     // The gap threshold of the reader's merged lines.
     static constexpr double line_gap = 7;
-
-    // mappings/lacerte.json. Throws MappingError.
-    static MappingFile mapping();
-    static std::vector<std::string> extract_keys_mappings_list();
 
     // The form id in the label box: the merged lines wholly within x 505 to
     // 610 and top 35 to bottom 63, or, when none, within x 480 to 610 (the
@@ -53,14 +50,10 @@ class lacerte_organizer : public OrganizerBase {
     // "25 p2" 25.2, "25 p3 cont" 25.31, "13.1 cont" 13.01.
     double extract_first_number_from_form_id(const std::string& form_id);
 
-    void remove_duplicates() override;
-    void remove_rows_with_empty_values(const std::vector<std::string>& columns = {}) override;
-    void remove_schedule_columns() override;
     // `year` (the tax year of the run) replaces "[[YEAR]]"; this calendar
     // year when not given.
     DataTable create_export_dataframe(bool single_row = true, bool suppress_doc_label = false,
                                       const std::optional<std::string>& year = std::nullopt) override;
-    void print_all_data_in_self() override;
 
     DataTable dataframe_form_info{{"Form ID", "Item Description", "Prior Year"}};
     DataTable dataframe_direct_deposits{{"Form ID", "Type", "Source Name"}};

@@ -13,7 +13,6 @@ namespace pellinor {
 
 namespace {
 
-constexpr const char* label_member = "form_label";
 constexpr BBox portrait_label_box{570, 16, 586, 27};
 constexpr BBox landscape_label_box{745, 16, 761, 27};
 const char* const counted_labels[] = {"1",  "2",  "10", "11", "12", "13", "14", "17b", "24", "28", "29",
@@ -25,7 +24,8 @@ ultratax_organizer::ultratax_organizer(StatusLine* parent, std::string pdf_file,
                                        std::string organizer_file_path,
                                        const std::vector<std::string>& select_pages_from_checkbox_list)
     : OrganizerBase(parent, std::move(pdf_file), std::move(organizer_file_path), named_logger(logger_name)) {
-    load_mapping(mapping_file_name, label_member);
+    form_mapping_ = mapping();
+    client_number_dumped_ = false;
     select_labels(select_pages_from_checkbox_list);
     for (const char* label : counted_labels) {
         form_list_with_counts_.emplace_back(label, 0);
@@ -73,16 +73,10 @@ ultratax_organizer::ultratax_organizer(StatusLine* parent, std::string pdf_file,
     });
     set_tables({
         {.name = "dataframe_form_info", .table = &dataframe_form_info},
-        {.name = "dataframe_rent", .table = &dataframe_rent, .entity = true, .deduplicated = true},
+        entity_table("dataframe_rent", dataframe_rent),
         {.name = "dataframe_k1", .table = &dataframe_k1},
-        {.name = "dataframe_schedule_c",
-         .table = &dataframe_schedule_c,
-         .entity = true,
-         .deduplicated = true},
-        {.name = "dataframe_schedule_f",
-         .table = &dataframe_schedule_f,
-         .entity = true,
-         .deduplicated = true},
+        entity_table("dataframe_schedule_c", dataframe_schedule_c),
+        entity_table("dataframe_schedule_f", dataframe_schedule_f),
         {.name = "dataframe_w2", .table = &dataframe_w2},
         {.name = "dataframe_interest_dividends", .table = &dataframe_interest_dividends},
         {.name = "dataframe_schedule_a", .table = &dataframe_schedule_a},
@@ -93,22 +87,13 @@ ultratax_organizer::ultratax_organizer(StatusLine* parent, std::string pdf_file,
     });
 }
 
-MappingFile ultratax_organizer::mapping() {
-    return MappingFile::load(mapping_path(mapping_file_name), label_member);
-}
-
-std::vector<std::string> ultratax_organizer::extract_keys_mappings_list() {
-    return pellinor::extract_keys_mappings_list(mapping());
-}
-
 std::string ultratax_organizer::label_of(const PageRecord& page, spdlog::logger* log) {
     std::string label = get_data_at_bbox_coordinates(page, portrait_label_box, 3, 3, log);
     return label.empty() ? get_data_at_bbox_coordinates(page, landscape_label_box, 3, 3, log) : label;
 }
 
 bool ultratax_organizer::looks_like(const PageRecord& page, const MappingFile& mapping) {
-    const std::string label = label_of(page);
-    return !label.empty() && mapping.first_with_label(label) != nullptr;
+    return mapping.knows_label(label_of(page));
 }
 
 std::pair<std::string, std::string> ultratax_organizer::get_client_number_and_year_from_form_fields_data()
@@ -335,22 +320,6 @@ void ultratax_organizer::write_broker(const FormPage& form) {
     const std::string trimmed(text::strip(account));
     dataframe_interest_dividends.append_row(
         {"1099CONS", *broker + " - " + text::last_code_points(trimmed, 4)});
-}
-
-void ultratax_organizer::print_all_data_in_self() {
-    const std::optional<std::string> file_name = file_name_without_extension_;
-    dump_state(
-        {{"file_name_without_extension", &file_name}, {"client_name", &client_name_}, {"year", &year_}});
-}
-
-void ultratax_organizer::removed_sch_columns() {
-    log_.info("Removing columns");
-    drop_entity_item_columns();
-}
-
-void ultratax_organizer::remove_duplicates() {
-    log_.info("Removing duplicates");
-    drop_repeated_rows();
 }
 
 DataTable ultratax_organizer::create_export_dataframe(bool single_row, bool suppress_doc_label,

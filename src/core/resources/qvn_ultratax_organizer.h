@@ -14,10 +14,11 @@ namespace pellinor {
 // prior-year values as default values ("/DV"). Each page's form label is
 // printed in a box at the top right; the n-th page of a label is instance n
 // of its fields (label "1" is always instance 1).
-class ultratax_organizer : public OrganizerBase {
+class ultratax_organizer : public OrganizerBase, public ReaderMapping<ultratax_organizer> {
   public:
     static constexpr const char* logger_name = "resources.qvn_ultratax_organizer";
     static constexpr const char* mapping_file_name = "ultratax.json";
+    static constexpr const char* label_member = "form_label";
 
     // The three values of the field check: the field's name, its form value
     // (the form field's default value) and its box value; and the form-field
@@ -37,10 +38,6 @@ class ultratax_organizer : public OrganizerBase {
 
     // The gap threshold of the reader's merged lines.
     static constexpr double line_gap = 4;
-
-    // mappings/ultratax.json. Throws MappingError.
-    static MappingFile mapping();
-    static std::vector<std::string> extract_keys_mappings_list();
 
     // The text in the portrait label box (x 570-586, top 16-27, widened by 3
     // points), or, when that is empty, in the landscape one (x 745-761);
@@ -68,9 +65,6 @@ class ultratax_organizer : public OrganizerBase {
 
     Classification search_page_for_form_type(const PageRecord& dic_text) override;
 
-    void print_all_data_in_self() override;
-    void removed_sch_columns() override;
-    void remove_duplicates() override;
     DataTable create_export_dataframe(bool single_row = true, bool suppress_doc_label = false,
                                       const std::optional<std::string>& year = std::nullopt) override;
     void close_files() override { pdf_doc_.reset(); }
