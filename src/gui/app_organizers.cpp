@@ -194,9 +194,9 @@ app_organizers::app_organizers(QWidget* parent, pellinor::SupportLog support_log
             [this](bool on) { settings_.update([&](pellinor::RunSettingsValues& v) { v.timestamp = on; }); });
 
     add_label(suppress_text, 10, 0);
-    supress_doc_label_checkbox = new QCheckBox("Suppress Document Label");
-    place(supress_doc_label_checkbox, 0, 10);
-    connect(supress_doc_label_checkbox, &QCheckBox::toggled, this, [this](bool on) {
+    suppress_doc_label_checkbox = new QCheckBox("Suppress Document Label");
+    place(suppress_doc_label_checkbox, 0, 10);
+    connect(suppress_doc_label_checkbox, &QCheckBox::toggled, this, [this](bool on) {
         settings_.update([&](pellinor::RunSettingsValues& v) { v.suppress_doc_label = on; });
     });
     bold_doc_label_checkbox = new QCheckBox("Bold Document Label");

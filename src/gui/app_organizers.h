@@ -91,7 +91,7 @@ class app_organizers : public QScrollArea, public pellinor::RunPanel {
     QLabel* label_extra_sheets_location = nullptr;
     QLineEdit* document_file_name_override = nullptr;
     QCheckBox* timestamp_checkbox = nullptr;
-    QCheckBox* supress_doc_label_checkbox = nullptr;
+    QCheckBox* suppress_doc_label_checkbox = nullptr;
     QCheckBox* bold_doc_label_checkbox = nullptr;
     QCheckBox* debug_checkbox = nullptr;
     QCheckBox* report_checkbox = nullptr;  // "Write Run Report"

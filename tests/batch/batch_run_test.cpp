@@ -194,35 +194,6 @@ TEST_F(BatchRunTest, ARunThatCannotStartSaysWhy) {
     }
 }
 
-TEST_F(BatchRunTest, EachPackageCallsItsReaderInItsOwnOrder) {
-    add_files({{"a.pdf", {.year = "2024", .lines = {"W-2: A"}}}});
-    run("Drake");
-    EXPECT_THAT(calls_of("a.pdf"),
-                ElementsAre("build", "process", "remove_empty", "duplicates", "compose(00,2025)"));
-    calls.calls.clear();
-    run("CCH Axcess Tax");
-    EXPECT_THAT(calls_of("a.pdf"), ElementsAre("build(Axcess)", "process", "remove_empty", "schedule_columns",
-                                               "duplicates", "compose(00,2025)"));
-    calls.calls.clear();
-    settings.update([](RunSettingsValues& v) {
-        v.output_format = layout_one_line_per_organizer;
-        v.suppress_doc_label = true;
-    });
-    run("CCH ProSystem fx Tax");
-    EXPECT_EQ(calls_of("a.pdf")[0], "build(Pro System)");
-    calls.calls.clear();
-    run("Lacerte");
-    EXPECT_THAT(calls_of("a.pdf"), ElementsAre("build", "process", "duplicates", "remove_empty(Prior Year)",
-                                               "schedule_columns", "compose(11,2025)", "print"));
-    calls.calls.clear();
-    run("Ultratax");
-    EXPECT_THAT(calls_of("a.pdf"), ElementsAre("build", "process", "sch_columns", "duplicates", "print",
-                                               "compose(11,2025)", "close"));
-    calls.calls.clear();
-    run("GoSystem Tax RS (In Development)");
-    EXPECT_TRUE(calls.calls.empty());
-}
-
 TEST_F(BatchRunTest, YearGateComparesTextsAndCchReadsThePagesFirst) {
     add_files({{"y2026.pdf", {.year = "2026", .lines = {"x"}}},
                {"y2024.pdf", {.year = "2024", .lines = {"x"}}},

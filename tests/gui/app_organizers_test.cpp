@@ -163,7 +163,7 @@ class AppOrganizersTest : public QObject {
             ""};
         QCOMPARE(texts, expected);
         QVERIFY(panel->timestamp_checkbox->isChecked());
-        QVERIFY(!panel->supress_doc_label_checkbox->isChecked());
+        QVERIFY(!panel->suppress_doc_label_checkbox->isChecked());
         QVERIFY(panel->report_checkbox->isChecked());
         QVERIFY(panel->settings().read().write_run_report);
         QVERIFY(!panel->button_process_organizers->isEnabled());

@@ -17,25 +17,9 @@ using testing::texts;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-// Every field on its own line: TSJ boxes at x 250, the others at x 300.
-std::string form(const std::string& name, const std::string& label, const std::vector<std::string>& fields,
-                 const std::string& type = "") {
-    std::string json =
-        "\"" + name + "\": {\"form_label\": \"" + label + "\", \"required\": true, \"fields\": [";
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        const int top = 100 + 20 * static_cast<int>(i);
-        const int x0 = fields[i] == "TSJ" ? 250 : 300;
-        json +=
-            std::string(i ? "," : "") + "{\"field_name\": \"" + fields[i] + "\"" +
-            (type.empty()
-                 ? ""
-                 : ", \"field_type\": \"" +
-                       (fields[i].starts_with("CP ") ? std::string("ConditionalPresence") : type) + "\"") +
-            ", \"Label\": {\"bbox_x0\": " + std::to_string(x0) + ", \"bbox_top\": " + std::to_string(top) +
-            ", \"bbox_x1\": " + std::to_string(x0 == 250 ? 272 : 580) +
-            ", \"bbox_bottom\": " + std::to_string(top + 12) + "}}";
-    }
-    return json + "]}";
+// CCH's forms as the tests print them: the TSJ column left of the values.
+testing::PrintedMapping cch_mapping() {
+    return testing::PrintedMapping("form_label", "TSJ", 272);
 }
 
 class CchTest : public testing::ReaderFixture {
@@ -44,17 +28,19 @@ class CchTest : public testing::ReaderFixture {
         ReaderFixture::SetUp();
         write_mapping(
             "cch.json",
-            std::string("{") + form("Info", "3", {"TP First name and initial", "TP Last name"}) + "," +
-                form("Wages", "3A", {"TSJ", "W2", "TSJ", "W2"}) + "," +
-                form("Interest", "5A", {"TSJ", "1099 Interest payer", "Other"}) + "," +
-                form("Broker", "5EA", {"Payer Name", "Account No"}) + "," +
-                form("Broker 2", "5EB", {"Account No", "Payer Name"}) + "," +
-                form("Pensions", "9", {"1099R", "Note", "1099R", "Other", "Total"}) + "," +
-                form("Pensions 2", "9A", {"1099R"}) + "," +
-                form("Misc", "13", {"CP Alimony", "Other income"}, "Text") + "," +
-                form("Payments", "20", {"CP [[YEAR]] Federal estimates", "State"}, "Text") + "," +
-                form("Business", "6", {"Business Name", "A", "Second Business Name", "B", "C", "D", "E"}) +
-                "," + form("Unrouted", "7", {"X"}) + "}");
+            cch_mapping()
+                .form("Info", "3", {"TP First name and initial", "TP Last name"})
+                .form("Wages", "3A", {"TSJ", "W2", "TSJ", "W2"})
+                .form("Interest", "5A", {"TSJ", "1099 Interest payer", "Other"})
+                .form("Broker", "5EA", {"Payer Name", "Account No"})
+                .form("Broker 2", "5EB", {"Account No", "Payer Name"})
+                .form("Pensions", "9", {"1099R", "Note", "1099R", "Other", "Total"})
+                .form("Pensions 2", "9A", {"1099R"})
+                .form("Misc", "13", {{"CP Alimony", "ConditionalPresence"}, {"Other income", "Text"}})
+                .form("Payments", "20",
+                      {{"CP [[YEAR]] Federal estimates", "ConditionalPresence"}, {"State", "Text"}})
+                .form("Business", "6", {"Business Name", "A", "Second Business Name", "B", "C", "D", "E"})
+                .form("Unrouted", "7", {"X"}));
     }
 
     cch_organizer reader(const std::string& file = "2024 X1001 Organizer.pdf",
@@ -169,7 +155,7 @@ TEST_F(CchTest, OwnerMarkerPairsCarryTheMarkerOver) {
     EXPECT_THAT(texts(r.dataframe_interest_dividends, "TSJ"), ElementsAre(""));
 
     // A source before any marker: an absent marker, which the roll-up never joins.
-    write_mapping("cch.json", std::string("{") + form("Wages", "3A", {"W2"}) + "}");
+    write_mapping("cch.json", cch_mapping().form("Wages", "3A", {"W2"}));
     cch_organizer first = reader();
     first.write_form("3A", "Wages", page_with(first, "Wages", {"ACME"}));
     EXPECT_TRUE(first.dataframe_wages_pension_gambling.at(0, "TSJ").is_absent());

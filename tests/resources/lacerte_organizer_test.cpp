@@ -18,37 +18,22 @@ using testing::texts;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-// Fields one per line from top 100, "No." boxes at x 250, others at x 300.
-std::string form(const std::string& name, const std::string& id, const std::vector<std::string>& fields,
-                 bool required = true) {
-    std::string json = "\"" + name + "\": {\"form_id\": \"" + id +
-                       "\", \"required\": " + (required ? "true" : "false, \"order\": 1") + ", \"fields\": [";
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        const int top = 100 + 20 * static_cast<int>(i);
-        const int x0 = fields[i] == "No." ? 250 : 300;
-        json += std::string(i ? "," : "") + "{\"field_name\": \"" + fields[i] +
-                "\", \"Label\": {\"bbox_x0\": " + std::to_string(x0) +
-                ", \"bbox_top\": " + std::to_string(top) +
-                ", \"bbox_x1\": " + std::to_string(x0 == 250 ? 280 : 580) +
-                ", \"bbox_bottom\": " + std::to_string(top + 12) + "}}";
-    }
-    return json + "]}";
-}
-
 class LacerteTest : public testing::ReaderFixture {
   protected:
     void SetUp() override {
         ReaderFixture::SetUp();
-        write_mapping("lacerte.json",
-                      std::string("{") +
-                          form("Info", "1",
-                               {"TP First name and initial", "TP Last name", "SP First name and initial"}) +
-                          "," + form("Wages", "10, 13.1, 13.2", {"No.", "W-2", "1099-R"}) + "," +
-                          form("Interest", "11, 12", {"No.", "1099-INT"}) + "," +
-                          form("Misc", "14.1", {"Unemployment (1099-G)", "No."}) + "," +
-                          form("Business", "16", {"No.", "Business Name", "A", "B", "C", "D", "E"}) + "," +
-                          form("Rental", "18", {"No.", "Description of Property"}) + "," +
-                          form("Spaced", "20.1, 20.2", {"K-1"}) + "}");
+        // Lacerte's forms as the tests print them: the "No." column left of
+        // the values.
+        write_mapping(
+            "lacerte.json",
+            testing::PrintedMapping("form_id", "No.", 280)
+                .form("Info", "1", {"TP First name and initial", "TP Last name", "SP First name and initial"})
+                .form("Wages", "10, 13.1, 13.2", {"No.", "W-2", "1099-R"})
+                .form("Interest", "11, 12", {"No.", "1099-INT"})
+                .form("Misc", "14.1", {"Unemployment (1099-G)", "No."})
+                .form("Business", "16", {"No.", "Business Name", "A", "B", "C", "D", "E"})
+                .form("Rental", "18", {"No.", "Description of Property"})
+                .form("Spaced", "20.1, 20.2", {"K-1"}));
     }
 
     lacerte_organizer reader(const std::string& file = "Org-1001-Smith.pdf") {

@@ -15,7 +15,8 @@ namespace pellinor {
 
 // Works through items 0..n-1 on a few threads and hands the results back on
 // the calling thread in item order, each as soon as it and all before it are
-// there, so that a finished item holds no memory beyond what its taker keeps.
+// there. A worker starts no item more than twice the thread count ahead of
+// the next to be taken, so that a slow item holds back few finished ones.
 // stop() may be called from any thread: no further item starts, items under
 // way finish, and nothing more is taken.
 template <typename Result>
@@ -41,12 +42,15 @@ class OrderedPool {
              const std::function<void(std::size_t)>& announce,
              const std::function<void(std::size_t, Result)>& take) {
         std::vector<Slot> results(count);
-        std::size_t next = 0;  // the next item to start, under mutex_
+        const std::size_t ahead = 2 * static_cast<std::size_t>(std::max(threads, 1));
+        std::size_t next = 0;    // the next item to start, under mutex_
+        std::size_t taking = 0;  // the next item to be taken, under mutex_
         auto worker = [&] {
             while (true) {
                 std::size_t i = 0;
                 {
-                    std::lock_guard lock(mutex_);
+                    std::unique_lock lock(mutex_);
+                    changed_.wait(lock, [&] { return stopped_ || next >= count || next < taking + ahead; });
                     if (stopped_ || next >= count) {
                         break;
                     }
@@ -84,7 +88,9 @@ class OrderedPool {
                         break;
                     }
                     slot = std::move(results[i]);
+                    taking = i + 1;
                 }
+                changed_.notify_all();
                 if (slot.error) {
                     std::rethrow_exception(slot.error);
                 }

@@ -4,13 +4,6 @@
 
 namespace pellinor {
 
-Emphasis emphasis_from_text(std::string_view toggle) {
-    if (toggle == "strong") {
-        return Emphasis::strong;
-    }
-    return toggle == "error" ? Emphasis::error : Emphasis::neutral;
-}
-
 void RunPanel::update_current_message(const std::string& message, Emphasis toggle) {
     root_logger().info("Current Organizer Message: {}", message);
     show_message(message, toggle);

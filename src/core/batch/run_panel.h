@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "resources/organizer_common.h"
 
@@ -10,9 +9,6 @@ namespace pellinor {
 // How the status line shows a message: neutral (transparent), "strong"
 // (green) or "error" (red).
 enum class Emphasis { neutral, strong, error };
-
-// "strong" and "error" name their emphasis; any other text is neutral.
-Emphasis emphasis_from_text(std::string_view toggle);
 
 // The panel as a batch run sees it: the status line, the closing label,
 // the run's two buttons and the progress bar. Implementations hand every

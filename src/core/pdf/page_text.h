@@ -5,6 +5,14 @@
 
 namespace pellinor {
 
+// A box in points from the page's top-left corner.
+struct BBox {
+    double x0 = 0;
+    double top = 0;
+    double x1 = 0;
+    double bottom = 0;
+};
+
 // Text with its box in points from the page's top-left corner, y growing
 // downwards.
 struct TextBox {

@@ -301,7 +301,7 @@ int PdfTextDocument::page_count() const {
     return impl_->doc->getNumPages();
 }
 
-PageText PdfTextDocument::page(int index) const {
+PageText PdfTextDocument::page(int index) {
     PageText page;
     const int number = index + 1;
     Page* p = impl_->doc->getPage(number);

@@ -19,8 +19,9 @@ class PdfError : public UserError {
 
 // An open PDF document for reading the text of its pages with positions.
 // Each object owns its document; objects on different threads do not
-// interfere. Annotations (and so form-field appearances) are not part of
-// the page text.
+// interfere, but one object is used by one thread at a time: reading a page
+// fills the document's page and font caches, unguarded. Annotations (and so
+// form-field appearances) are not part of the page text.
 class PdfTextDocument {
   public:
     // Opens and holds the file. Throws PdfError.
@@ -32,8 +33,9 @@ class PdfTextDocument {
     int page_count() const;
 
     // The text of page `index` (0-based, below page_count()). A page whose
-    // content cannot be read gives its size and no words.
-    PageText page(int index) const;
+    // content cannot be read gives its size and no words. Fills the
+    // document's caches (see above), so it is not const.
+    PageText page(int index);
 
   private:
     struct Impl;

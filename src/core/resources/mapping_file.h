@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "resources/page_record.h"
+#include "pdf/page_text.h"
 #include "support/user_error.h"
 
 namespace pellinor {

@@ -99,10 +99,9 @@ class OrganizerReader {
 
     virtual void process_document_from_organizer() = 0;
     virtual void print_all_data_in_self() = 0;
-    // `columns`: the Lacerte reader's argument; the others take none.
-    virtual void remove_rows_with_empty_values(const std::vector<std::string>& columns = {}) {
-        (void)columns;
-    }
+    // The Lacerte loop passes the column list {"Prior Year"}, the others
+    // none; the list changes nothing of what is removed.
+    virtual void remove_rows_with_empty_values(const std::vector<std::string>& /*columns*/ = {}) {}
     virtual void remove_duplicates() = 0;
     virtual void remove_schedule_columns() {}
     virtual void removed_sch_columns() {}

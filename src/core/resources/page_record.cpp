@@ -78,7 +78,7 @@ std::vector<MergedLine> merge_lines_pdf_text(const std::vector<Word>& words,
     return lines;
 }
 
-PageRecord build_page_record(const PdfTextDocument& pdf, int index, double threshold) {
+PageRecord build_page_record(PdfTextDocument& pdf, int index, double threshold) {
     PageText text = pdf.page(index);
     PageRecord page;
     page.page_number = index;

@@ -36,14 +36,6 @@ struct PageRecord {
     std::vector<MergedLine> lines;
 };
 
-// A box in points from the page's top-left corner.
-struct BBox {
-    double x0 = 0;
-    double top = 0;
-    double x1 = 0;
-    double bottom = 0;
-};
-
 // The line key of a word: `top` rounded to one decimal, exact halves to
 // the even digit, judged on the exact value the double holds (100.25 gives
 // 100.2, 100.35 gives 100.3, 100.45 gives 100.5).
@@ -57,7 +49,7 @@ double line_key(double top);
 std::vector<MergedLine> merge_lines_pdf_text(const std::vector<Word>& words, double horizontal_gap_threshold);
 
 // Builds the record of page `index` of `pdf`, merging with `threshold`.
-PageRecord build_page_record(const PdfTextDocument& pdf, int index, double threshold);
+PageRecord build_page_record(PdfTextDocument& pdf, int index, double threshold);
 
 // The texts of the merged lines that lie wholly inside the box widened by
 // the tolerances (all four bounds inclusive), ordered by x0 alone (stable),
