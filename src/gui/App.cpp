@@ -7,11 +7,16 @@
 #include <stdexcept>
 
 #include "app_organizers.h"
+#include "kept_settings.h"
 #include "support/installation.h"
 #include "support/version.h"
 
-App::App(pellinor::SupportLog support_log) {
-    setWindowTitle(QString::fromStdString("Quorvane - Pellinor v." + std::string(pellinor::version())));
+namespace {
+const QString geometry_key = "window/geometry";
+}
+
+App::App(pellinor::SupportLog support_log) : support_log_(std::move(support_log)) {
+    setWindowTitle(title());
     const QString icon_path =
         QString::fromStdU16String(pellinor::resource_path("assets/QVN-windows-icon-16x16.ico").u16string());
     if (QPixmap(icon_path).isNull()) {
@@ -20,15 +25,36 @@ App::App(pellinor::SupportLog support_log) {
     }
     setWindowIcon(QIcon(icon_path));
     resize(800, 800);
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setRowStretch(0, 1);
-    grid->setColumnStretch(0, 1);
-    panel_ = new app_organizers(this, std::move(support_log));
-    grid->addWidget(panel_, 0, 0);
+    restoreGeometry(KeptSettings().value(geometry_key).toByteArray());
+    grid_ = new QGridLayout(this);
+    grid_->setContentsMargins(0, 0, 0, 0);
+    grid_->setRowStretch(0, 1);
+    grid_->setColumnStretch(0, 1);
+    show_new_panel();
+}
+
+QString App::title() {
+    return QString::fromStdString("Quorvane - Pellinor v." + std::string(pellinor::version()));
+}
+
+void App::show_new_panel() {
+    if (panel_ != nullptr) {
+        panel_->hide();
+        panel_->deleteLater();  // its button's handler may still be running
+    }
+    panel_ = new app_organizers(this, support_log_);
+    grid_->addWidget(panel_, 0, 0);
+    connect(panel_, &app_organizers::reading, this, [this](const QString& folder) {
+        setWindowTitle(folder.isEmpty() ? title() : "Reading " + folder + " - " + title());
+    });
+    connect(panel_, &app_organizers::reset_requested, this, [this] {
+        resize(800, 800);
+        show_new_panel();
+    });
 }
 
 void App::closeEvent(QCloseEvent* event) {
     panel_->stop_run();
+    KeptSettings().setValue(geometry_key, saveGeometry());
     event->accept();
 }

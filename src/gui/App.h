@@ -4,10 +4,12 @@
 
 #include "support/support_log.h"
 
+class QGridLayout;
 class app_organizers;
 
-// The main window: title, icon, 800 by 800 pixels, and the exporter panel
-// filling its one growing grid cell.
+// The main window: title, icon, the exporter panel filling its one growing
+// grid cell, 800 by 800 pixels at first and then the size and place it had
+// when it was last closed. While a run reads a folder, the title names it.
 class App : public QWidget {
     Q_OBJECT
 
@@ -17,10 +19,20 @@ class App : public QWidget {
 
     app_organizers* panel() const { return panel_; }
 
+    // The title of the window ("Quorvane - Pellinor v.2025.0.0").
+    static QString title();
+
   protected:
-    // A run under way stops at the next file boundary and writes nothing.
+    // A run under way stops at the next file boundary and writes nothing;
+    // the window's size and place are kept.
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // A new panel in place of the current one (at start, and after "Reset
+    // to defaults", which also gives the window its first size).
+    void show_new_panel();
+
+    pellinor::SupportLog support_log_;
+    QGridLayout* grid_ = nullptr;
     app_organizers* panel_ = nullptr;
 };

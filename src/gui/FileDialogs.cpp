@@ -23,6 +23,10 @@ QString FileDialogs::open_file(QWidget* parent, const QString& caption, const QS
     return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
 }
 
-void FileDialogs::set_next_directory(const QString& answer) { next_directory_ = answer; }
+void FileDialogs::set_next_directory(const QString& answer) {
+    next_directory_ = answer;
+}
 
-void FileDialogs::set_next_file(const QString& answer) { next_file_ = answer; }
+void FileDialogs::set_next_file(const QString& answer) {
+    next_file_ = answer;
+}

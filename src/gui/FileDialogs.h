@@ -9,7 +9,7 @@ class QWidget;
 // in advance (an empty text answers as a cancelled chooser), so no person
 // is needed to press a button.
 class FileDialogs {
-public:
+  public:
     // The chosen folder, or "" when cancelled.
     static QString existing_directory(QWidget* parent, const QString& caption);
     // The chosen file, or "" when cancelled.
@@ -18,7 +18,7 @@ public:
     static void set_next_directory(const QString& answer);
     static void set_next_file(const QString& answer);
 
-private:
+  private:
     static std::optional<QString> next_directory_;
     static std::optional<QString> next_file_;
 };

@@ -2,15 +2,23 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <filesystem>
 #include <stdexcept>
 
@@ -71,25 +79,151 @@ QString q(const std::string& s) {
     return QString::fromStdString(s);
 }
 
+// A native path as the toolkit takes it.
+QString native(const std::string& path) {
+    return QString::fromStdU16String(pellinor::path_of(path).u16string());
+}
+
+// The keys of the kept settings.
+namespace key {
+const QString package = "package";
+const QString tax_year = "tax_year";
+const QString folder = "folder";
+const QString layout = "layout";
+const QString file_type = "file_type";
+const QString extra_sheets = "extra_sheets";
+const QString name_override = "name_override";
+const QString timestamp = "timestamp";
+const QString suppress_labels = "suppress_labels";
+const QString bold_labels = "bold_labels";
+const QString support_log = "support_log";
+const QString run_report = "run_report";
+// The entries a user unticked, per tax software: "unticked/Drake".
+QString unticked(const QString& package) {
+    return "unticked/" + package;
+}
+}  // namespace key
+
+// The input rules of the window: an option box or the tax year box takes
+// the mouse wheel only when it has the keyboard focus (clicked or tabbed
+// into), so that rolling the wheel over the panel scrolls it and changes no
+// choice; Enter (or Return) presses the focused button.
+class InputRules : public QObject {
+  public:
+    using QObject::QObject;
+
+    // Makes `box` a box the wheel reaches only through the focus.
+    void guard_wheel(QWidget* box) {
+        box->setFocusPolicy(Qt::StrongFocus);
+        box->installEventFilter(this);
+    }
+    void press_on_enter(QPushButton* button) { button->installEventFilter(this); }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Wheel && !widget->hasFocus()) {
+            event->ignore();  // the panel behind it scrolls
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress) {
+            const int pressed = static_cast<QKeyEvent*>(event)->key();
+            auto* button = qobject_cast<QPushButton*>(widget);
+            if (button && (pressed == Qt::Key_Return || pressed == Qt::Key_Enter)) {
+                button->click();
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+// The status line in the pinned controls: as tall as its text, up to
+// `most_lines` lines; a longer message (the files that failed) scrolls.
+class StatusArea : public QScrollArea {
+  public:
+    StatusArea(QLabel* label, int most_lines) : label_(label) {
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        setWidget(label);
+        most_height_ = most_lines * label->fontMetrics().lineSpacing() + 2 * label->margin() + 4;
+    }
+    QSize sizeHint() const override {
+        const int width = viewport()->width() > 0 ? viewport()->width() : label_->sizeHint().width();
+        return {QScrollArea::sizeHint().width(), std::min(label_->heightForWidth(width), most_height_)};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+  protected:
+    // A new width asks the layout for a new height (as a new text does).
+    void resizeEvent(QResizeEvent* event) override {
+        QScrollArea::resizeEvent(event);
+        updateGeometry();
+    }
+
+  private:
+    QLabel* label_;
+    int most_height_ = 0;
+};
+
 }  // namespace
 
 app_organizers::app_organizers(QWidget* parent, pellinor::SupportLog support_log)
-    : QScrollArea(parent),
+    : QWidget(parent),
+      opener([](const QUrl& url) { return QDesktopServices::openUrl(url); }),
       support_log_(std::move(support_log)),
       start_folder_(std::filesystem::current_path()) {
     dark_ = palette().color(QPalette::Window).lightness() < 128;
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setFrameShape(QFrame::NoFrame);
-    setStyleSheet("QScrollArea { background: transparent; }");
+    setAcceptDrops(true);
+    // The report box starts ticked, unlike the command line's --report.
+    settings_.update([](pellinor::RunSettingsValues& v) { v.write_run_report = true; });
+
     column_ = new QWidget;
     grid_ = new QGridLayout(column_);
     grid_->setContentsMargins(0, 0, 0, 0);
     grid_->setSpacing(0);
     grid_->setColumnStretch(0, 1);
-    setWidget(column_);
+    options_area = new QScrollArea;
+    options_area->setWidgetResizable(true);
+    options_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    options_area->setFrameShape(QFrame::NoFrame);
+    options_area->setWidget(column_);
 
-    // 1. The logo.
+    build_header();
+    build_package_choice();
+    build_layout_choice();
+    build_checklist();
+    build_file_type_choice();
+    build_extra_sheets_choice();
+    build_name_options();
+    build_label_options();
+    build_log_and_report_boxes();
+    grid_->setRowStretch(next_row_, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(options_area, 1);
+    layout->addWidget(build_run_controls(), 0);
+
+    auto* rules = new InputRules(this);
+    for (QWidget* box : std::initializer_list<QWidget*>{combo_tax_software, spin_tax_year,
+                                                        combo_output_format, combo_output_file_type}) {
+        rules->guard_wheel(box);
+    }
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        rules->press_on_enter(button);
+    }
+    restore_kept_choices();
+}
+
+app_organizers::~app_organizers() {
+    stop_run();
+}
+
+void app_organizers::build_header() {
     const QString logo_path =
         QString::fromStdU16String(pellinor::resource_path("assets/QVN-Logo-V2-transparency.png").u16string());
     QPixmap logo(logo_path);
@@ -104,53 +238,58 @@ app_organizers::app_organizers(QWidget* parent, pellinor::SupportLog support_log
     if (pellinor::root_level() == spdlog::level::debug) {
         QLabel* debug = add_label(
             "Debug logging is on (started with -log debug): every page is dumped into the organizer folder. "
-            "Start "
-            "without -log debug for everyday use.");
+            "Start without -log debug for everyday use.");
         debug->setStyleSheet("background-color: " + colour(red) + ";");
     }
+}
 
+void app_organizers::build_package_choice() {
     combo_tax_software = new QComboBox;
     for (const pellinor::PackageInfo& p : pellinor::packages()) {
         combo_tax_software->addItem(q(p.name));
     }
     place(combo_tax_software);
-    connect(combo_tax_software, &QComboBox::currentTextChanged, this, [this](const QString& text) {
-        settings_.update([&](pellinor::RunSettingsValues& v) { v.package = text.toStdString(); });
-        build_checkbox_filters_pages();
-    });
+    bind(combo_tax_software, key::package, text_setting(&pellinor::RunSettingsValues::package));
+    connect(combo_tax_software, &QComboBox::currentTextChanged, this,
+            &app_organizers::build_checkbox_filters_pages);
 
     auto* tax_year = new QWidget;
     auto* tax_year_row = new QHBoxLayout(tax_year);
     tax_year_row->setContentsMargins(0, 0, 0, 0);
-    tax_year_row->addWidget(new QLabel("Tax year:"));
+    auto* tax_year_label = new QLabel("Tax &year:");
+    tax_year_row->addWidget(tax_year_label);
     spin_tax_year = new QSpinBox;
     spin_tax_year->setRange(2000, 2099);
     spin_tax_year->setValue(std::stoi(settings_.read().year_version));
+    tax_year_label->setBuddy(spin_tax_year);
     tax_year_row->addWidget(spin_tax_year);
     tax_year_row->addStretch(1);
     place(tax_year);
     connect(spin_tax_year, &QSpinBox::valueChanged, this, [this](int year) {
         settings_.update([&](pellinor::RunSettingsValues& v) { v.year_version = std::to_string(year); });
+        kept_.setValue(key::tax_year, year);
     });
 
-    button_path_to_organizers = new QPushButton("Set path to organizers");
+    button_path_to_organizers = new QPushButton("Set path to &organizers");
     place(button_path_to_organizers);
     connect(button_path_to_organizers, &QPushButton::clicked, this, &app_organizers::set_path_to_organizers);
 
     label_organizer_location = add_label("No folder selected", 10, 0, 700);
     label_recognised = add_label("", 0, 10, 700);
+}
 
+void app_organizers::build_layout_choice() {
     add_label(output_options);
     combo_output_format = new QComboBox;
     combo_output_format->addItems({pellinor::layout_one_line_per_entry,
                                    pellinor::layout_one_line_per_organizer, pellinor::layout_separate_files});
     place(combo_output_format);
-    connect(combo_output_format, &QComboBox::currentTextChanged, this, [this](const QString& text) {
-        settings_.update([&](pellinor::RunSettingsValues& v) { v.output_format = text.toStdString(); });
-    });
+    bind(combo_output_format, key::layout, text_setting(&pellinor::RunSettingsValues::output_format));
+}
 
+void app_organizers::build_checklist() {
     add_label("Select which request items to include");
-    button_generate_checkbox_list = new QPushButton("Refresh Items Checklist");
+    button_generate_checkbox_list = new QPushButton("Refresh &Items Checklist");
     place(button_generate_checkbox_list);
     connect(button_generate_checkbox_list, &QPushButton::clicked, this,
             &app_organizers::build_checkbox_filters_pages);
@@ -161,100 +300,195 @@ app_organizers::app_organizers(QWidget* parent, pellinor::SupportLog support_log
     checklist_layout_ = new QVBoxLayout(checklist);
     checklist_layout_->setAlignment(Qt::AlignTop);
     filtered_list_frame->setWidget(checklist);
+    // Eight entries in view without scrolling the frame.
+    const int entry_height = QCheckBox("X").sizeHint().height() + 10 + checklist_layout_->spacing();
+    const QMargins margins = checklist_layout_->contentsMargins();
+    filtered_list_frame->setMinimumHeight(8 * entry_height + margins.top() + margins.bottom() +
+                                          2 * filtered_list_frame->frameWidth());
     place(filtered_list_frame);
+}
 
+void app_organizers::build_file_type_choice() {
     add_label(file_type_text);
     combo_output_file_type = new QComboBox;
     combo_output_file_type->addItems({"xlsx", "csv"});
     place(combo_output_file_type);
-    connect(combo_output_file_type, &QComboBox::currentTextChanged, this, [this](const QString& text) {
-        settings_.update([&](pellinor::RunSettingsValues& v) { v.file_type = text.toStdString(); });
-    });
+    bind(combo_output_file_type, key::file_type, text_setting(&pellinor::RunSettingsValues::file_type));
+}
 
+void app_organizers::build_extra_sheets_choice() {
     add_label(extra_sheets_text);
-    button_attached_extra_sheets = new QPushButton("Set path to extra sheets");
+    button_attached_extra_sheets = new QPushButton("Set path to e&xtra sheets");
     place(button_attached_extra_sheets);
     connect(button_attached_extra_sheets, &QPushButton::clicked, this,
             &app_organizers::set_path_to_extra_sheets);
     label_extra_sheets_location = add_label("No file selected", 10, 10, 700);
+}
 
+void app_organizers::build_name_options() {
     add_label(name_override_text, 10, 0);
     document_file_name_override = new QLineEdit;
     document_file_name_override->setPlaceholderText("Document Request List");
     place(document_file_name_override, 0, 10);
     connect(document_file_name_override, &QLineEdit::textChanged, this, [this](const QString& text) {
-        settings_.update([&](pellinor::RunSettingsValues& v) { v.name_override = text.toStdString(); });
+        text_setting (&pellinor::RunSettingsValues::name_override)(text);
+        kept_.setValue(key::name_override, text);
     });
 
     add_label(timestamp_text, 10, 0);
     timestamp_checkbox = new QCheckBox("Timestamp in File Name");
     timestamp_checkbox->setChecked(true);
     place(timestamp_checkbox, 0, 10);
-    connect(timestamp_checkbox, &QCheckBox::toggled, this,
-            [this](bool on) { settings_.update([&](pellinor::RunSettingsValues& v) { v.timestamp = on; }); });
+    bind(timestamp_checkbox, key::timestamp, setting(&pellinor::RunSettingsValues::timestamp));
+}
 
+void app_organizers::build_label_options() {
     add_label(suppress_text, 10, 0);
     suppress_doc_label_checkbox = new QCheckBox("Suppress Document Label");
     place(suppress_doc_label_checkbox, 0, 10);
-    connect(suppress_doc_label_checkbox, &QCheckBox::toggled, this, [this](bool on) {
-        settings_.update([&](pellinor::RunSettingsValues& v) { v.suppress_doc_label = on; });
-    });
+    bind(suppress_doc_label_checkbox, key::suppress_labels,
+         setting(&pellinor::RunSettingsValues::suppress_doc_label));
     bold_doc_label_checkbox = new QCheckBox("Bold Document Label");
     place(bold_doc_label_checkbox, 0, 10);
-    connect(bold_doc_label_checkbox, &QCheckBox::toggled, this, [this](bool on) {
-        settings_.update([&](pellinor::RunSettingsValues& v) { v.bold_doc_label = on; });
-    });
+    bind(bold_doc_label_checkbox, key::bold_labels, setting(&pellinor::RunSettingsValues::bold_doc_label));
+}
 
+void app_organizers::build_log_and_report_boxes() {
     debug_checkbox = new QCheckBox("Create Logs for Support");
     place(debug_checkbox);
-    connect(debug_checkbox, &QCheckBox::toggled, this, &app_organizers::handler_configure_logger);
-
     report_checkbox = new QCheckBox("Write Run Report");
     report_checkbox->setChecked(true);
     place(report_checkbox);
-    settings_.update([](pellinor::RunSettingsValues& v) { v.write_run_report = true; });
-    connect(report_checkbox, &QCheckBox::toggled, this, [this](bool on) {
-        settings_.update([on](pellinor::RunSettingsValues& v) { v.write_run_report = on; });
-    });
+    bind(report_checkbox, key::run_report, setting(&pellinor::RunSettingsValues::write_run_report));
 
-    button_process_organizers = new QPushButton("Process Organizers");
+    button_reset = new QPushButton("Reset to &defaults");
+    button_reset->setToolTip("Forget the folder and the choices kept from earlier starts");
+    place(button_reset);
+    connect(button_reset, &QPushButton::clicked, this, &app_organizers::reset_to_defaults);
+}
+
+QWidget* app_organizers::build_run_controls() {
+    auto* controls = new QWidget;
+    controls->setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(controls);
+    layout->setContentsMargins(20, 0, 20, 8);
+    layout->setSpacing(6);
+    auto* edge = new QFrame;  // where the scrolling options end
+    edge->setFrameShape(QFrame::HLine);
+    edge->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(edge);
+
+    button_process_organizers = new QPushButton("&Process Organizers");
     button_process_organizers->setEnabled(false);
-    place(button_process_organizers);
+    layout->addWidget(button_process_organizers);
     connect(button_process_organizers, &QPushButton::clicked, this,
             &app_organizers::start_handler_preparing_data);
 
-    current_organizer = add_label("");
+    current_organizer = new QLabel;
+    current_organizer->setTextFormat(Qt::PlainText);
     current_organizer->setWordWrap(true);
     current_organizer->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    status_area_ = new StatusArea(current_organizer, 6);
+    layout->addWidget(status_area_);
+
     progress = new QProgressBar;
     progress->setRange(0, 1);
     progress->setValue(0);
     progress->setFormat("%v of %m files");
-    place(progress, 0, 0);
-    run_summary = add_label("", 4, 10);
+    layout->addWidget(progress);
+    run_summary = new QLabel;
+    run_summary->setTextFormat(Qt::PlainText);
+    layout->addWidget(run_summary);
 
-    button_cancel = new QPushButton("Cancel/Close App");
-    place(button_cancel);
+    auto* buttons = new QHBoxLayout;
+    button_open_list = new QPushButton("Open &List");
+    button_open_folder = new QPushButton("Open &Folder");
+    button_open_report = new QPushButton("Open Run &Report");
+    button_cancel = new QPushButton("&Cancel/Close App");
+    for (QPushButton* b : {button_open_list, button_open_folder, button_open_report}) {
+        b->setEnabled(false);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch(1);
+    buttons->addWidget(button_cancel);
+    layout->addLayout(buttons);
+    connect(button_open_list, &QPushButton::clicked, this, &app_organizers::open_list);
+    connect(button_open_folder, &QPushButton::clicked, this, &app_organizers::open_folder);
+    connect(button_open_report, &QPushButton::clicked, this, &app_organizers::open_report);
     connect(button_cancel, &QPushButton::clicked, this, [this] { window()->close(); });
 
-    closing_message = add_label("");
-    grid_->setRowStretch(next_row_, 1);
+    closing_message = new QLabel;
+    closing_message->setTextFormat(Qt::PlainText);
+    closing_message->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    layout->addWidget(closing_message);
+    return controls;
 }
 
-app_organizers::~app_organizers() {
-    stop_run();
+void app_organizers::restore_kept_choices() {
+    if (kept_.contains(key::tax_year)) {
+        spin_tax_year->setValue(kept_.value(key::tax_year).toInt());
+    }
+    if (const QString name = kept_.value(key::name_override).toString(); !name.isEmpty()) {
+        document_file_name_override->setText(name);
+    }
+    const QString extra = kept_.value(key::extra_sheets).toString();
+    if (!extra.isEmpty() && QFileInfo(extra).isFile()) {
+        extra_sheets_ = extra.toStdString();
+        settings_.update([&](pellinor::RunSettingsValues& v) { v.extra_sheets = extra_sheets_; });
+        label_extra_sheets_location->setText("Selected " + extra);
+    }
+    const QString folder = kept_.value(key::folder).toString();
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+        choose_folder(folder, false);
+    }
+    // Last, so that a kept support log starts in the kept folder.
+    bind(debug_checkbox, key::support_log, [this](bool) { handler_configure_logger(); });
+}
+
+void app_organizers::bind(QCheckBox* box, const QString& key, const std::function<void(bool)>& apply) {
+    connect(box, &QCheckBox::toggled, this, [this, key, apply](bool on) {
+        apply(on);
+        kept_.setValue(key, on);
+    });
+    if (kept_.contains(key)) {
+        box->setChecked(kept_.value(key).toBool());
+    }
+}
+
+void app_organizers::bind(QComboBox* combo, const QString& key,
+                          const std::function<void(const QString&)>& apply) {
+    apply(combo->currentText());
+    connect(combo, &QComboBox::currentTextChanged, this, [this, key, apply](const QString& text) {
+        apply(text);
+        kept_.setValue(key, text);
+    });
+    if (const QString kept = kept_.value(key).toString(); combo->findText(kept) >= 0) {
+        combo->setCurrentText(kept);
+    }
+}
+
+template <typename T>
+std::function<void(T)> app_organizers::setting(T pellinor::RunSettingsValues::*member) {
+    return [this, member](T value) {
+        settings_.update([&](pellinor::RunSettingsValues& v) { v.*member = value; });
+    };
+}
+
+std::function<void(const QString&)> app_organizers::text_setting(
+    std::string pellinor::RunSettingsValues::*member) {
+    return [this, member](const QString& text) {
+        settings_.update([&](pellinor::RunSettingsValues& v) { v.*member = text.toStdString(); });
+    };
 }
 
 void app_organizers::place(QWidget* widget, int above, int below) {
     auto* holder = new QWidget;
     auto* layout = new QHBoxLayout(holder);
     layout->setContentsMargins(20, above, 20, below);
-    layout->addWidget(widget);
     // A widget narrower than the column (a label that wraps at 700 pixels)
     // keeps to the left edge.
-    if (widget->maximumWidth() < QWIDGETSIZE_MAX) {
-        layout->addStretch(1);
-    }
+    layout->addWidget(widget, 1);
+    layout->addStretch(0);
     grid_->addWidget(holder, next_row_++, 0);
 }
 
@@ -275,6 +509,18 @@ QString app_organizers::colour(const Colours& c) const {
     return dark_ ? c.dark : c.light;
 }
 
+QString app_organizers::background(Emphasis emphasis) const {
+    switch (emphasis) {
+        case Emphasis::strong:
+            return "background-color: " + colour(green) + ";";
+        case Emphasis::error:
+            return "background-color: " + colour(red) + ";";
+        case Emphasis::neutral:
+            break;
+    }
+    return "background-color: transparent;";
+}
+
 template <typename Change>
 void app_organizers::on_window_thread(Change change) {
     QMetaObject::invokeMethod(this, std::move(change), Qt::QueuedConnection);
@@ -290,7 +536,7 @@ void app_organizers::set_path_to_organizers() {
     choose_folder(choice);
 }
 
-bool app_organizers::choose_folder(const QString& choice) {
+bool app_organizers::choose_folder(const QString& choice, bool select_recognised) {
     const std::string folder = choice.toStdString() + "/";
     organizer_location_ = folder;
     settings_.update([&](pellinor::RunSettingsValues& v) { v.organizer_location = folder; });
@@ -302,7 +548,7 @@ bool app_organizers::choose_folder(const QString& choice) {
         return false;
     }
     const pellinor::FolderRecognition recognised = pellinor::recognise_folder(folder, files);
-    if (recognised.package) {
+    if (recognised.package && select_recognised) {
         show_package(*recognised.package);
     }
     if (!build_checkbox_filters_pages()) {
@@ -318,6 +564,7 @@ bool app_organizers::choose_folder(const QString& choice) {
                                     recognised.counts_text() + "): choose it above."));
     }
     button_process_organizers->setEnabled(true);
+    kept_.setValue(key::folder, choice);
     return true;
 }
 
@@ -326,6 +573,7 @@ void app_organizers::show_package(pellinor::Package package) {
     const QSignalBlocker quiet(combo_tax_software);
     combo_tax_software->setCurrentText(name);
     settings_.update([&](pellinor::RunSettingsValues& v) { v.package = name.toStdString(); });
+    kept_.setValue(key::package, name);
 }
 
 bool app_organizers::build_checkbox_filters_pages() {
@@ -335,22 +583,25 @@ bool app_organizers::build_checkbox_filters_pages() {
         entries = pellinor::checklist_for(package.value_or(pellinor::Package::gosystem));
     } catch (const std::exception& e) {
         // The entries loaded last are shown again below.
-        show_checklist_error(e);
+        update_current_message(e.what(), Emphasis::error);
     }
     if (!entries && package == pellinor::Package::gosystem) {
         update_current_message(pellinor::BatchRun::gosystem_message, Emphasis::error);
         return false;
     }
+    // No box's own handler rebuilds the list, so each can go at once.
     for (QCheckBox* box : filtered_checkbox_list) {
-        box->deleteLater();
+        delete box;
     }
     filtered_checkbox_list.clear();
     if (entries) {
         checkbox_list_ = std::move(*entries);
+        checklist_package_ = combo_tax_software->currentText();
     }
+    const QStringList unticked = kept_.value(key::unticked(checklist_package_)).toStringList();
     for (const std::string& entry : checkbox_list_) {
         auto* box = new QCheckBox(q(entry));
-        box->setChecked(true);
+        box->setChecked(!unticked.contains(q(entry)));
         box->setContentsMargins(0, 5, 0, 5);
         checklist_layout_->addWidget(box);
         filtered_checkbox_list.push_back(box);
@@ -360,13 +611,18 @@ bool app_organizers::build_checkbox_filters_pages() {
     return entries.has_value();
 }
 
-void app_organizers::show_checklist_error(const std::exception& e) {
-    update_current_message(e.what(), Emphasis::error);
-}
-
 void app_organizers::update_ticked_entries() {
     const std::vector<std::string> ticked = get_checkbox_filter_pages();
     settings_.update([&](pellinor::RunSettingsValues& v) { v.ticked_entries = ticked; });
+    QStringList unticked;
+    for (QCheckBox* box : filtered_checkbox_list) {
+        if (!box->isChecked()) {
+            unticked << box->text();
+        }
+    }
+    if (!checklist_package_.isEmpty()) {
+        kept_.setValue(key::unticked(checklist_package_), unticked);
+    }
 }
 
 std::vector<std::string> app_organizers::get_checkbox_filter_pages() const {
@@ -389,6 +645,7 @@ void app_organizers::set_path_to_extra_sheets() {
     extra_sheets_ = path.toStdString();
     settings_.update([&](pellinor::RunSettingsValues& v) { v.extra_sheets = extra_sheets_; });
     label_extra_sheets_location->setText("Selected " + path);
+    kept_.setValue(key::extra_sheets, path);
 }
 
 void app_organizers::handler_configure_logger() {
@@ -415,10 +672,91 @@ void app_organizers::start_handler_preparing_data() {
     // second press from reaching this handler before the worker starts.
     button_process_organizers->setEnabled(false);
     button_path_to_organizers->setEnabled(false);
-    // The summary of the run before does not stand beside this one.
+    // The summary and the results of the run before do not stand beside this one.
     run_summary->clear();
     run_summary->setStyleSheet("");
-    worker_ = std::thread([run = run_.get()] { run->handler_preparing_data(); });
+    set_result_buttons_enabled(false, false, false);
+    run_folder_ = settings_.read().organizer_location;
+    emit reading(q(run_folder_));
+    worker_ = std::thread([this, run = run_.get()] {
+        run->handler_preparing_data();
+        on_window_thread([this, outcome = run->outcome()] { show_outcome(outcome); });
+    });
+}
+
+void app_organizers::show_outcome(const pellinor::RunOutcome& outcome) {
+    last_outcome_ = outcome;
+    const bool wrote = !outcome.lists_written.empty() || outcome.report_written;
+    set_result_buttons_enabled(!outcome.lists_written.empty(), wrote, outcome.report_written.has_value());
+    emit reading("");
+}
+
+void app_organizers::set_result_buttons_enabled(bool list, bool folder, bool report) {
+    button_open_list->setEnabled(list);
+    button_open_folder->setEnabled(folder);
+    button_open_report->setEnabled(report);
+}
+
+void app_organizers::open_list() {
+    if (!last_outcome_.lists_written.empty()) {
+        open(last_outcome_.lists_written.front());
+    }
+}
+
+void app_organizers::open_folder() {
+    open(run_folder_);
+}
+
+void app_organizers::open_report() {
+    if (last_outcome_.report_written) {
+        open(*last_outcome_.report_written);
+    }
+}
+
+void app_organizers::open(const std::string& path) {
+    pellinor::root_logger().info("Opening {}", path);
+    if (!opener(QUrl::fromLocalFile(native(path)))) {
+        update_current_message("Cannot open " + path + ": no program on this computer opens it.",
+                               Emphasis::error);
+    }
+}
+
+void app_organizers::reset_to_defaults() {
+    debug_checkbox->setChecked(false);
+    KeptSettings::forget_all();
+    kept_.sync();
+    emit reset_requested();
+}
+
+std::optional<QString> app_organizers::dropped_folder(const QDropEvent& event) {
+    const QList<QUrl> urls = event.mimeData()->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile()) {
+        return std::nullopt;
+    }
+    const QFileInfo dropped(urls.front().toLocalFile());
+    if (dropped.isDir()) {
+        return dropped.absoluteFilePath();
+    }
+    if (dropped.isFile() && dropped.suffix().compare("pdf", Qt::CaseInsensitive) == 0) {
+        return dropped.absolutePath();
+    }
+    return std::nullopt;
+}
+
+void app_organizers::dragEnterEvent(QDragEnterEvent* event) {
+    if (button_path_to_organizers->isEnabled() && dropped_folder(*event)) {
+        event->acceptProposedAction();
+    }
+}
+
+void app_organizers::dropEvent(QDropEvent* event) {
+    const std::optional<QString> folder = dropped_folder(*event);
+    if (!folder || !button_path_to_organizers->isEnabled()) {
+        return;
+    }
+    event->acceptProposedAction();
+    pellinor::root_logger().info("Folder selected: {}", folder->toStdString());
+    choose_folder(*folder);
 }
 
 void app_organizers::stop_run() {
@@ -441,6 +779,7 @@ bool app_organizers::run_under_way() const {
 void app_organizers::set_text(const std::string& text) {
     on_window_thread([this, text = q(text)] {
         current_organizer->setText(text);
+        status_area_->updateGeometry();
         current_organizer->repaint();
     });
 }
@@ -448,19 +787,15 @@ void app_organizers::set_text(const std::string& text) {
 void app_organizers::show_message(const std::string& message, Emphasis toggle) {
     on_window_thread([this, message = q(message), toggle] {
         current_organizer->setText(message);
-        QString background = "transparent";
-        if (toggle == Emphasis::strong) {
-            background = colour(green);
-        } else if (toggle == Emphasis::error) {
-            background = colour(red);
-        }
-        current_organizer->setStyleSheet("background-color: " + background + ";");
+        status_area_->updateGeometry();
+        current_organizer->setStyleSheet(background(toggle));
         current_organizer->repaint();
     });
 }
 
 void app_organizers::set_closing_message(const std::string& text) {
-    on_window_thread([this, text = q(text)] { closing_message->setText(text); });
+    // The blank lines around the text would only take room from the options.
+    on_window_thread([this, text = q(text).trimmed()] { closing_message->setText(text); });
 }
 
 void app_organizers::set_run_buttons_enabled(bool enabled) {
@@ -473,8 +808,7 @@ void app_organizers::set_run_buttons_enabled(bool enabled) {
 void app_organizers::show_run_summary(const std::string& line, Emphasis emphasis) {
     on_window_thread([this, line = q(line), emphasis] {
         run_summary->setText(line);
-        run_summary->setStyleSheet(emphasis == Emphasis::error ? "background-color: " + colour(red) + ";"
-                                                               : "");
+        run_summary->setStyleSheet(background(emphasis));
     });
 }
 

@@ -26,7 +26,8 @@ void draw_mark(QPainter& p, const QRectF& box) {
     const double w = box.width();
     const double h = box.height();
     for (int i = 2; i >= 0; --i) {
-        const QRectF page(box.left() + w * (0.12 + 0.08 * i), box.top() + h * (0.18 - 0.07 * i), w * 0.62, h * 0.76);
+        const QRectF page(box.left() + w * (0.12 + 0.08 * i), box.top() + h * (0.18 - 0.07 * i), w * 0.62,
+                          h * 0.76);
         p.setPen(QPen(ink, std::max(1.0, w * 0.035)));
         p.setBrush(i == 0 ? paper : paper.darker(105 + 5 * i));
         p.drawRoundedRect(page, w * 0.05, w * 0.05);

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "App.h"
+#include "kept_settings.h"
 #include "support/installation.h"
 #include "support/logging.h"
 #include "support/platform.h"
@@ -21,12 +22,13 @@ constexpr const char* default_log_level = "info";
 // an exit status when the program ends without a window.
 struct CommandLine {
     spdlog::level::level_enum level = spdlog::level::info;
+    bool reset_settings = false;
     std::optional<int> exit_status;
 };
 
 CommandLine usage_error(const QCommandLineParser& parser, const QString& error) {
     std::fprintf(stderr, "pellinor: %s\n\n%s", qUtf8Printable(error), qUtf8Printable(parser.helpText()));
-    return {spdlog::level::info, 2};
+    return {.exit_status = 2};
 }
 
 // Reads and checks the command line without starting the toolkit, so that
@@ -41,6 +43,9 @@ CommandLine read_command_line(int argc, char** argv) {
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version_option("version", "Print the version and stop.");
     parser.addOption(version_option);
+    const QCommandLineOption reset_option(
+        "reset-settings", "Forget the folder, the choices and the window size kept from earlier starts.");
+    parser.addOption(reset_option);
     const QCommandLineOption log_option("log", "Log level: debug, info, warning, error or critical.", "level",
                                         default_log_level);
     parser.addOption(log_option);
@@ -53,11 +58,11 @@ CommandLine read_command_line(int argc, char** argv) {
     }
     if (parser.isSet(help) || parser.isSet("help-all")) {
         std::fputs(qUtf8Printable(parser.helpText()), stdout);
-        return {spdlog::level::info, 0};
+        return {.exit_status = 0};
     }
     if (parser.isSet(version_option)) {
         std::printf("%s\n", pellinor::version_line().c_str());
-        return {spdlog::level::info, 0};
+        return {.exit_status = 0};
     }
     if (!parser.positionalArguments().isEmpty()) {
         return usage_error(parser, "unexpected argument '" + parser.positionalArguments().first() + "'");
@@ -69,7 +74,7 @@ CommandLine read_command_line(int argc, char** argv) {
         return usage_error(
             parser, "unknown log level '" + level_name + "' (use debug, info, warning, error or critical)");
     }
-    return {*level, std::nullopt};
+    return {.level = *level, .reset_settings = parser.isSet(reset_option)};
 }
 
 }  // namespace
@@ -87,6 +92,9 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("pellinor");
     QApplication::setApplicationVersion(QString::fromStdString(std::string(pellinor::version())));
+    if (command_line.reset_settings) {
+        KeptSettings::forget_all();
+    }
     try {
         App window(pellinor::SupportLog(std::to_string(timestamp)));
         window.show();

@@ -1,13 +1,18 @@
 // Saves a PNG of the window after a run over a folder, so the look can be
-// checked by eye (OUT.png, and OUT-panel.png with the whole panel):
+// checked by eye (OUT.png, and OUT-panel.png with the whole scrolling
+// column), at a window size and in the light or a dark appearance:
 //
-//   QT_QPA_PLATFORM=offscreen pellinor-screenshot FOLDER PACKAGE OUT.png
+//   QT_QPA_PLATFORM=offscreen pellinor-screenshot FOLDER PACKAGE OUT.png [WIDTHxHEIGHT] [dark]
+//
+// The user's kept settings are neither read nor changed.
 #include <QApplication>
 #include <QComboBox>
-#include <QEventLoop>
-#include <QLabel>
+#include <QPalette>
 #include <QPushButton>
-#include <QTimer>
+#include <QScrollArea>
+#include <QSettings>
+#include <QStyleFactory>
+#include <QTemporaryDir>
 #include <cstdio>
 
 #include "App.h"
@@ -16,15 +21,59 @@
 #include "support/installation.h"
 #include "support/logging.h"
 
+namespace {
+
+// The dark appearance of a desktop in dark mode, for the Fusion style.
+QPalette dark_palette() {
+    QPalette p;
+    const QColor window(45, 45, 48), base(30, 30, 32), text(230, 230, 230), button(60, 60, 64);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, window);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, button);
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::Highlight, QColor(42, 130, 218));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(130, 130, 130));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(130, 130, 130));
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(130, 130, 130));
+    return p;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    if (argc != 4) {
-        std::fprintf(stderr, "Usage: pellinor-screenshot FOLDER PACKAGE OUT.png\n");
+    if (argc < 4 || argc > 6) {
+        std::fprintf(stderr, "Usage: pellinor-screenshot FOLDER PACKAGE OUT.png [WIDTHxHEIGHT] [dark]\n");
         return 64;
+    }
+    QSize size(800, 800);
+    bool dark = false;
+    for (int i = 4; i < argc; ++i) {
+        const QString option = QString::fromLocal8Bit(argv[i]);
+        const QStringList parts = option.split('x');
+        if (option == "dark") {
+            dark = true;
+        } else if (parts.size() == 2 && parts[0].toInt() > 0 && parts[1].toInt() > 0) {
+            size = QSize(parts[0].toInt(), parts[1].toInt());
+        } else {
+            std::fprintf(stderr, "pellinor-screenshot: not a size or \"dark\": %s\n", argv[i]);
+            return 64;
+        }
+    }
+    QTemporaryDir kept;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, kept.path());
+    QApplication::setStyle(QStyleFactory::create("Fusion"));
+    if (dark) {
+        QApplication::setPalette(dark_palette());
     }
     pellinor::set_root_level(spdlog::level::warn);
     pellinor::locate_installation(argv[0]);
     App window(pellinor::SupportLog("0"));
+    window.resize(size);
     window.show();
     app_organizers* panel = window.panel();
     panel->combo_tax_software->setCurrentText(QString::fromLocal8Bit(argv[2]));
@@ -32,15 +81,15 @@ int main(int argc, char** argv) {
     panel->button_path_to_organizers->click();
     panel->button_process_organizers->click();
     panel->wait_for_run();
-    QApplication::processEvents();
-    // Scroll to the status line, where the run's outcome shows.
-    panel->ensureWidgetVisible(panel->closing_message);
-    QApplication::processEvents();
-    // The window as seen, and the whole panel in one picture beside it.
+    // The run's last changes, then the layout they ask for.
+    for (int i = 0; i < 3; ++i) {
+        QApplication::processEvents();
+    }
+    // The window as seen, and the whole column in one picture beside it.
     const QString out = QString::fromLocal8Bit(argv[3]);
     QString whole = out;
     whole.replace(".png", "-panel.png");
-    if (!window.grab().save(out) || !panel->widget()->grab().save(whole)) {
+    if (!window.grab().save(out) || !panel->options_area->widget()->grab().save(whole)) {
         std::fprintf(stderr, "cannot write %s\n", argv[3]);
         return 1;
     }

@@ -308,13 +308,17 @@ TEST_F(BatchRunTest, SeparateFilesShareOneStampInFileNameOrder) {
         v.output_format = layout_separate_files;
         v.timestamp = true;
     });
-    run("Drake");
+    const RunOutcome outcome = run("Drake");
     EXPECT_EQ(clock_reads, 1);
     EXPECT_EQ(panel.last().text, "Data exported to " + dir.folder());
+    std::vector<std::string> written;
     for (const char* name : {"Document Request List Doe_1001 1735689600.xlsx",
                              "Document Request List Roe_1002 1735689600.xlsx"}) {
         ASSERT_TRUE(std::filesystem::exists(dir / name)) << name;
+        written.push_back(dir.folder() + name);
     }
+    EXPECT_EQ(outcome.lists_written, written);  // what the window's "Open List" opens first
+    EXPECT_EQ(outcome.report_written, std::nullopt);
     const auto sheet = read_xlsx_sheets(dir / "Document Request List Doe_1001 1735689600.xlsx")[0];
     EXPECT_EQ(std::get<std::string>(sheet.cells[1].value), "Taxpayer First Name");  // no File Name column
 }
@@ -393,7 +397,30 @@ TEST_F(BatchRunTest, AReportThatCannotBeWrittenIsAnErrorLikeAnyOutput) {
     EXPECT_TRUE(outcome.write_failed);
     ASSERT_TRUE(panel.summary);
     EXPECT_EQ(panel.summary->text, "Read 2 organizers: 1 with documents, 1 with none, 0 skipped, 0 failed");
-    EXPECT_EQ(panel.summary->emphasis, Emphasis::error);
+    EXPECT_EQ(panel.summary->emphasis, Emphasis::neutral);  // nothing failed to read
+    EXPECT_EQ(outcome.lists_written, std::vector<std::string>{dir.folder() + "Document Request List.xlsx"});
+    EXPECT_EQ(outcome.report_written, std::nullopt);
+
+    std::filesystem::remove(dir / "Document Request List Run Report.xlsx");
+    EXPECT_EQ(run("Drake").report_written, dir.folder() + "Document Request List Run Report.xlsx");
+}
+
+// The summary line is green only when every organizer gave documents, and
+// red only when one failed: a client with nothing to request is no error.
+TEST(RunSummary, TheColourSaysAllListedSomeWithoutOrOneFailed) {
+    using O = ReportRow::Outcome;
+    auto rows = [](std::vector<O> outcomes) {
+        std::vector<ReportRow> out;
+        for (O o : outcomes) {
+            out.push_back({.outcome = o});
+        }
+        return out;
+    };
+    EXPECT_EQ(run_summary_emphasis(rows({O::documents_listed, O::documents_listed})), Emphasis::strong);
+    EXPECT_EQ(run_summary_emphasis(rows({O::documents_listed, O::no_documents})), Emphasis::neutral);
+    EXPECT_EQ(run_summary_emphasis(rows({O::documents_listed, O::skipped})), Emphasis::neutral);
+    EXPECT_EQ(run_summary_emphasis(rows({})), Emphasis::neutral);
+    EXPECT_EQ(run_summary_emphasis(rows({O::documents_listed, O::failed, O::no_documents})), Emphasis::error);
 }
 
 TEST_F(BatchRunTest, OneLinePerOrganizerSortsAndOverrideNamesTheFile) {

@@ -1,18 +1,24 @@
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QSettings>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
+#include <tuple>
 
 #include "App.h"
 #include "FileDialogs.h"
 #include "app_organizers.h"
 #include "batch/packages.h"
+#include "kept_settings.h"
 #include "support/installation.h"
 #include "support/logging.h"
 #include "support/run_program.h"
@@ -28,24 +34,13 @@ QString q(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-// The widgets of the panel's column, top to bottom.
-std::vector<QWidget*> column_widgets(app_organizers* panel) {
-    std::vector<QWidget*> widgets;
-    auto* grid = qobject_cast<QGridLayout*>(panel->widget()->layout());
-    for (int row = 0; row < grid->rowCount(); ++row) {
-        if (QLayoutItem* item = grid->itemAtPosition(row, 0)) {
-            widgets.push_back(item->widget()->layout()->itemAt(0)->widget());
-        }
-    }
-    return widgets;
-}
-
-QString text_of(QWidget* w) {
+// A widget's text as the person reads it: without the mnemonic's "&".
+QString shown_text(QWidget* w) {
     if (auto* label = qobject_cast<QLabel*>(w)) {
-        return label->pixmap().isNull() ? label->text() : "<logo>";
+        return label->buddy() != nullptr ? QString(label->text()).remove('&') : label->text();
     }
     if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-        return button->text();
+        return QString(button->text()).remove('&');
     }
     if (auto* combo = qobject_cast<QComboBox*>(w)) {
         QStringList items;
@@ -57,10 +52,33 @@ QString text_of(QWidget* w) {
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         return "<entry: " + edit->placeholderText() + ">";
     }
-    if (qobject_cast<QProgressBar*>(w)) {
-        return "<progress>";
+    return {};
+}
+
+// Where a widget stands in reading order: the scrolling column first, top
+// to bottom and left to right, then the pinned controls below it.
+std::tuple<int, int, int> reading_place(app_organizers* panel, QWidget* w) {
+    QWidget* column = panel->options_area->widget();
+    const bool in_column = column->isAncestorOf(w);
+    const QPoint at = w->mapTo(in_column ? column : static_cast<QWidget*>(panel), QPoint(0, 0));
+    return {in_column ? 0 : 1, at.y(), at.x()};
+}
+
+// The widget of the panel that shows `text`, or nullptr.
+QWidget* widget_showing(app_organizers* panel, const QString& text) {
+    for (QWidget* w : panel->findChildren<QWidget*>()) {
+        if (!w->isHidden() && shown_text(w) == text) {
+            return w;
+        }
     }
-    return "<" + QString(w->metaObject()->className()) + ">";
+    return nullptr;
+}
+
+// The whole window in view: each widget lies inside the window's rectangle
+// and outside any scrolling frame.
+bool in_view(QWidget* window, app_organizers* panel, QWidget* w) {
+    const QRect at(w->mapTo(window, QPoint(0, 0)), w->size());
+    return w->isVisible() && window->rect().contains(at) && !panel->options_area->isAncestorOf(w);
 }
 
 void make_pdfs(const TempDir& dir, const std::vector<std::string>& names) {
@@ -77,75 +95,94 @@ class AppOrganizersTest : public QObject {
   private:
     std::unique_ptr<App> window;
     std::filesystem::path start_dir;
+    QTemporaryDir kept_dir;  // the kept settings of the tests, never the user's
 
     app_organizers* open_window() {
         window = std::make_unique<App>(pellinor::SupportLog("1735689600"));
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get())) {
+            qWarning("the window was not shown");
+        }
         return window->panel();
+    }
+    // A folder of the sample organizers of `package_folder` (all of them,
+    // or the ones named).
+    static void copy_samples(const TempDir& dir, const std::string& package_folder,
+                             const std::vector<std::string>& only = {}) {
+        for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(PELLINOR_SOURCE_DIR) /
+                                                                 "samples" / package_folder)) {
+            const std::string name = e.path().filename().string();
+            if (e.path().extension() == ".pdf" &&
+                (only.empty() || std::find(only.begin(), only.end(), name) != only.end())) {
+                std::filesystem::copy_file(e.path(), dir / name);
+            }
+        }
+    }
+    // Runs `package` over `dir` from the window, as the buttons do.
+    void run_from_window(app_organizers* panel, const TempDir& dir, const QString& package) {
+        FileDialogs::set_next_directory(q(dir.path().string()));
+        panel->button_path_to_organizers->click();
+        panel->combo_tax_software->setCurrentText(package);
+        panel->button_process_organizers->click();
+        panel->wait_for_run();
+        QCoreApplication::processEvents();
     }
 
   private slots:
     void initTestCase() {
         start_dir = std::filesystem::current_path();
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, kept_dir.path());
         pellinor::set_installation_base(PELLINOR_BUILD_DATA_DIR);
         pellinor::set_root_level(spdlog::level::warn);
     }
     void cleanup() {
         window.reset();
+        KeptSettings::forget_all();
         std::filesystem::current_path(start_dir);
         pellinor::set_installation_base(PELLINOR_BUILD_DATA_DIR);
         pellinor::set_root_level(spdlog::level::warn);
     }
 
-    void windowAndWidgetsInOrder() {
+    // The texts the panel shows at start, in the order they stand (the
+    // scrolling column, then the pinned run controls).
+    void theTextsOfThePanelInTheirOrder() {
         app_organizers* panel = open_window();
         QCOMPARE(window->windowTitle(), QString("Quorvane - Pellinor v.2025.0.0"));
         QCOMPARE(window->size(), QSize(800, 800));
         QVERIFY(!window->windowIcon().isNull());
-        QStringList texts;
-        for (QWidget* w : column_widgets(panel)) {
-            texts << text_of(w);
-        }
-        const QStringList expected{
-            "<logo>",
+        const QStringList texts{
             "\nWelcome to the Quorvane Pellinor.\nThis program will harvest data from PDF organizers in a "
-            "specified "
-            "folder.\nIt will save the list in the same folder as an Excel file called \"Document Request List\" "
-            "and the time (see the options below).\nIf you "
-            "have any issues, please submit a ticket by going to our website.\n\n",
+            "specified folder.\nIt will save the list in the same folder as an Excel file called \"Document "
+            "Request List\" and the time (see the options below).\nIf you have any issues, please submit a "
+            "ticket by going to our website.\n\n",
             "[CCH Axcess Tax] CCH Axcess Tax / CCH ProSystem fx Tax / Drake / Lacerte / Ultratax / GoSystem "
-            "Tax RS (In "
-            "Development)",
-            "<QWidget>",  // the tax year
+            "Tax RS (In Development)",
+            "Tax year:",
             "Set path to organizers",
             "No folder selected",
-            "",
             "Output Options:\n\n        One line per document will create a single row. Useful for databases "
-            "style "
-            "view.\n\n        One line per organizer will create a single row for each organizer. \n        "
-            "All "
-            "documents will be in one cell with new lines separating each. Useful for mail merge.\n        "
-            "Note: If "
-            "client's documents exceeds 255 characters in a cell, Word mail merge has problems with this.\n  "
-            "      The "
-            "row with 255+ characters needs to be the first row to make Word mail merge recognize the the "
-            "high "
-            "character count.",
+            "style view.\n\n        One line per organizer will create a single row for each organizer. \n"
+            "        All documents will be in one cell with new lines separating each. Useful for mail "
+            "merge.\n"
+            "        Note: If client's documents exceeds 255 characters in a cell, Word mail merge has "
+            "problems "
+            "with this.\n        The row with 255+ characters needs to be the first row to make Word mail "
+            "merge "
+            "recognize the the high character count.",
             "[One line per entry] One line per entry / One line per organizer / Separate Excel Files By Each "
             "Client",
             "Select which request items to include",
             "Refresh Items Checklist",
-            "<QScrollArea>",
             "\nOutput File Type:\n\nSelect the file type for the output.",
             "[xlsx] xlsx / csv",
             "Extra Sheets:\n        Select an Excel file and add its sheets to the output. Primarily used "
-            "with the "
-            "Separate Excel Files By Each Client option.\n",
+            "with "
+            "the Separate Excel Files By Each Client option.\n",
             "Set path to extra sheets",
             "No file selected",
             "Document File Name Override:\n        All generated files default start with \"Document Request "
             "List\".\n        Override \"Document Request List\" here.\n        Illegal characters will be "
-            "replaces "
-            "with an underscore: <>:\"/\\|?*.\n",
+            "replaces with an underscore: <>:\"/\\|?*.\n",
             "<entry: Document Request List>",
             "Include Timestamp:\n        To include the timestamp in the output file name, check this box.\n",
             "Timestamp in File Name",
@@ -155,28 +192,344 @@ class AppOrganizersTest : public QObject {
             "Bold Document Label",
             "Create Logs for Support",
             "Write Run Report",
+            "Reset to defaults",
             "Process Organizers",
-            "",
-            "<progress>",
-            "",
-            "Cancel/Close App",
-            ""};
-        QCOMPARE(texts, expected);
+            "Open List",
+            "Open Folder",
+            "Open Run Report",
+            "Cancel/Close App"};
+        std::optional<std::tuple<int, int, int>> before;
+        for (const QString& text : texts) {
+            QWidget* w = widget_showing(panel, text);
+            QVERIFY2(w != nullptr, qPrintable("no widget shows " + text));
+            const auto place = reading_place(panel, w);
+            QVERIFY2(!before || *before < place, qPrintable(text + " stands before the text above it"));
+            before = place;
+        }
         QVERIFY(panel->timestamp_checkbox->isChecked());
         QVERIFY(!panel->suppress_doc_label_checkbox->isChecked());
+        QVERIFY(!panel->bold_doc_label_checkbox->isChecked());
+        QVERIFY(!panel->debug_checkbox->isChecked());
         QVERIFY(panel->report_checkbox->isChecked());
         QVERIFY(panel->settings().read().write_run_report);
-        QVERIFY(!panel->button_process_organizers->isEnabled());
+        QVERIFY(panel->filtered_checkbox_list.empty());
+        for (QPushButton* b : {panel->button_process_organizers, panel->button_open_list,
+                               panel->button_open_folder, panel->button_open_report}) {
+            QVERIFY2(!b->isEnabled(), qPrintable(b->text()));
+        }
     }
 
     void debugLabelOnlyAtDebugLevel() {
+        const QString debug_text(
+            "Debug logging is on (started with -log debug): every page is dumped into the organizer folder. "
+            "Start without -log debug for everyday use.");
         pellinor::set_root_level(spdlog::level::debug);
-        QCOMPARE(text_of(column_widgets(open_window())[2]),
-                 QString("Debug logging is on (started with -log debug): every page is dumped into the organizer "
-                         "folder. Start without -log debug for everyday use."));
+        app_organizers* panel = open_window();
+        QWidget* label = widget_showing(panel, debug_text);
+        QVERIFY(label != nullptr);
+        QVERIFY(reading_place(panel, label) < reading_place(panel, panel->combo_tax_software));
+        QVERIFY(reading_place(panel, widget_showing(panel, "Set path to organizers")) >
+                reading_place(panel, label));
         window.reset();
         pellinor::set_root_level(spdlog::level::info);
-        QCOMPARE(column_widgets(open_window()).size(), std::size_t{32});
+        QVERIFY(widget_showing(open_window(), debug_text) == nullptr);
+    }
+
+    // The run controls stay in view at any window size an office uses,
+    // and the checklist shows eight entries without scrolling its frame.
+    void theRunControlsStayInView() {
+        TempDir dir;
+        app_organizers* panel = open_window();
+        FileDialogs::set_next_directory(q(dir.path().string()));
+        panel->button_path_to_organizers->click();
+        QVERIFY(panel->filtered_checkbox_list.size() >= 8);
+        for (const QSize size : {QSize(800, 800), QSize(1280, 600)}) {
+            window->resize(size);
+            QCoreApplication::processEvents();
+            for (QWidget* w : std::initializer_list<QWidget*>{
+                     panel->button_process_organizers, panel->current_organizer, panel->progress,
+                     panel->run_summary, panel->button_open_list, panel->button_open_folder,
+                     panel->button_open_report, panel->button_cancel, panel->closing_message}) {
+                QVERIFY2(in_view(window.get(), panel, w),
+                         qPrintable(shown_text(w) + " at " + QString::number(size.height())));
+            }
+            QVERIFY(panel->filtered_checkbox_list[7]->geometry().bottom() <
+                    panel->filtered_list_frame->viewport()->height());
+            QVERIFY(panel->options_area->viewport()->height() > 150);
+        }
+    }
+
+    // Rolling the wheel over an option box changes no choice: the box
+    // leaves the wheel to the panel behind it, which scrolls. A box takes
+    // the wheel once it has the keyboard focus.
+    void theWheelChangesNoChoiceByAccident() {
+        app_organizers* panel = open_window();
+        // Whether the box took the wheel (the toolkit hands a wheel a box
+        // leaves to the widgets behind it).
+        auto roll = [](QWidget* over) {
+            const QPointF at(over->width() / 2.0, over->height() / 2.0);
+            QWheelEvent wheel(at, over->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(over, &wheel);
+            return wheel.isAccepted();
+        };
+        for (QWidget* box :
+             std::initializer_list<QWidget*>{panel->combo_tax_software, panel->spin_tax_year,
+                                             panel->combo_output_format, panel->combo_output_file_type}) {
+            const QString before = shown_text(box) + QString::number(panel->spin_tax_year->value());
+            QVERIFY(!roll(box));
+            QCOMPARE(shown_text(box) + QString::number(panel->spin_tax_year->value()), before);
+        }
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        panel->combo_output_format->setFocus();
+        QVERIFY(roll(panel->combo_output_format));
+        QCOMPARE(panel->combo_output_format->currentText(), QString("One line per organizer"));
+        QCOMPARE(panel->settings().read().output_format, std::string("One line per organizer"));
+    }
+
+    // What the user chose is shown again at the next start; "Reset to
+    // defaults" (or a kept folder that is gone) gives the first state.
+    void theChoicesAreKeptBetweenStarts() {
+        TempDir dir;
+        copy_samples(dir, "drake");
+        pellinor::testing::write_file(dir / "extra.xlsx", "not read until a run");
+        app_organizers* panel = open_window();
+        FileDialogs::set_next_directory(q(dir.path().string()));
+        panel->button_path_to_organizers->click();  // recognised: Drake
+        panel->filtered_checkbox_list[1]->setChecked(false);
+        const std::string unticked = panel->checkbox_list()[1];
+        panel->spin_tax_year->setValue(2024);
+        panel->combo_output_format->setCurrentText("Separate Excel Files By Each Client");
+        panel->combo_output_file_type->setCurrentText("csv");
+        panel->document_file_name_override->setText("Requests");
+        panel->timestamp_checkbox->setChecked(false);
+        panel->suppress_doc_label_checkbox->setChecked(true);
+        panel->bold_doc_label_checkbox->setChecked(true);
+        panel->report_checkbox->setChecked(false);
+        FileDialogs::set_next_file(q((dir / "extra.xlsx").string()));
+        panel->button_attached_extra_sheets->click();
+        window->resize(900, 700);
+        window->close();
+        window.reset();
+
+        panel = open_window();
+        QCOMPARE(window->size(), QSize(900, 700));
+        QCOMPARE(panel->combo_tax_software->currentText(), QString("Drake"));
+        QCOMPARE(panel->label_organizer_location->text(), q("Found 5 PDFs at " + dir.folder()));
+        QVERIFY(panel->button_process_organizers->isEnabled());
+        QCOMPARE(panel->spin_tax_year->value(), 2024);
+        QCOMPARE(panel->combo_output_format->currentText(), QString("Separate Excel Files By Each Client"));
+        QCOMPARE(panel->combo_output_file_type->currentText(), QString("csv"));
+        QCOMPARE(panel->document_file_name_override->text(), QString("Requests"));
+        QVERIFY(!panel->timestamp_checkbox->isChecked());
+        QVERIFY(panel->suppress_doc_label_checkbox->isChecked());
+        QVERIFY(panel->bold_doc_label_checkbox->isChecked());
+        QVERIFY(!panel->report_checkbox->isChecked());
+        QCOMPARE(panel->label_extra_sheets_location->text(), q("Selected " + (dir / "extra.xlsx").string()));
+        // The run takes what is shown.
+        const pellinor::RunSettingsValues s = panel->settings().read();
+        QCOMPARE(s.package, std::string("Drake"));
+        QCOMPARE(s.organizer_location, dir.folder());
+        QCOMPARE(s.year_version, std::string("2024"));
+        QCOMPARE(s.output_format, std::string("Separate Excel Files By Each Client"));
+        QCOMPARE(s.file_type, std::string("csv"));
+        QCOMPARE(s.name_override, std::string("Requests"));
+        QVERIFY(!s.timestamp && s.suppress_doc_label && s.bold_doc_label && !s.write_run_report);
+        QCOMPARE(s.extra_sheets, std::optional((dir / "extra.xlsx").string()));
+        QCOMPARE(s.ticked_entries.size(), panel->checkbox_list().size() - 1);
+        QVERIFY(std::find(s.ticked_entries.begin(), s.ticked_entries.end(), unticked) ==
+                s.ticked_entries.end());
+        // Unticked entries are kept per tax software.
+        panel->combo_tax_software->setCurrentText("Lacerte");
+        QCOMPARE(panel->get_checkbox_filter_pages(), *pellinor::checklist_for(pellinor::Package::lacerte));
+
+        panel->button_reset->click();
+        QCoreApplication::processEvents();
+        panel = window->panel();
+        QCOMPARE(window->size(), QSize(800, 800));
+        QCOMPARE(panel->combo_tax_software->currentText(), QString("CCH Axcess Tax"));
+        QCOMPARE(panel->label_organizer_location->text(), QString("No folder selected"));
+        QCOMPARE(panel->spin_tax_year->value(), std::stoi(pellinor::default_tax_year()));
+        QCOMPARE(panel->combo_output_file_type->currentText(), QString("xlsx"));
+        QVERIFY(panel->timestamp_checkbox->isChecked() && panel->report_checkbox->isChecked());
+        QCOMPARE(panel->label_extra_sheets_location->text(), QString("No file selected"));
+        window.reset();
+        QVERIFY(KeptSettings().allKeys().isEmpty());
+
+        // A kept folder that is gone: the first state, the other choices kept.
+        {
+            TempDir gone;
+            KeptSettings kept;
+            kept.setValue("folder", q(gone.path().string()));
+            kept.setValue("file_type", "csv");
+        }
+        panel = open_window();
+        QCOMPARE(panel->label_organizer_location->text(), QString("No folder selected"));
+        QVERIFY(!panel->button_process_organizers->isEnabled());
+        QCOMPARE(panel->combo_output_file_type->currentText(), QString("csv"));
+    }
+
+    // After a run the list, the folder and the report are one click away;
+    // the summary's colour says how the run went.
+    void theResultIsOneClickAwayInColoursThatMeanWhatTheySay() {
+        struct Case {
+            std::vector<std::string> files;  // of the Drake samples; "bad.pdf" is not a PDF
+            const char* summary;
+            const char* colour_light;
+            const char* colour_dark;
+        };
+        const std::string john = "2024_ORG_1001_DRK_IND_John_Smith.pdf";
+        for (const Case& c :
+             std::vector<Case>{{{john},
+                                "Read 1 organizers: 1 with documents, 0 with none, 0 skipped, 0 failed",
+                                "#A8D5A3",
+                                "#6D8A6A"},
+                               {{},
+                                "Read 5 organizers: 4 with documents, 1 with none, 0 skipped, 0 failed",
+                                "transparent",
+                                "transparent"},
+                               {{john, "bad.pdf"},
+                                "Read 2 organizers: 1 with documents, 0 with none, 0 skipped, 1 failed",
+                                "#FF4436",
+                                "#9E2B22"}}) {
+            TempDir dir;
+            copy_samples(dir, "drake", c.files);
+            if (std::find(c.files.begin(), c.files.end(), "bad.pdf") != c.files.end()) {
+                pellinor::testing::write_file(dir / "bad.pdf", "not a PDF");
+            }
+            app_organizers* panel = open_window();
+            std::vector<QUrl> opened;
+            panel->opener = [&](const QUrl& url) {
+                opened.push_back(url);
+                return true;
+            };
+            panel->timestamp_checkbox->setChecked(false);
+            run_from_window(panel, dir, "Drake");
+            QCOMPARE(panel->run_summary->text(), QString(c.summary));
+            const bool dark = panel->palette().color(QPalette::Window).lightness() < 128;
+            QVERIFY2(panel->run_summary->styleSheet().contains(dark ? c.colour_dark : c.colour_light),
+                     qPrintable(panel->run_summary->styleSheet()));
+
+            QVERIFY(panel->button_open_list->isEnabled() && panel->button_open_folder->isEnabled() &&
+                    panel->button_open_report->isEnabled());
+            panel->button_open_list->click();
+            panel->button_open_folder->click();
+            panel->button_open_report->click();
+            const std::vector<QUrl> expected{
+                QUrl::fromLocalFile(q((dir / "Document Request List.xlsx").string())),
+                QUrl::fromLocalFile(q(dir.folder())),
+                QUrl::fromLocalFile(q((dir / "Document Request List Run Report.xlsx").string()))};
+            QCOMPARE(opened, expected);
+            window.reset();
+        }
+    }
+
+    void theOpenButtonsFollowWhatTheLastRunWrote() {
+        TempDir dir;
+        copy_samples(dir, "drake");
+        app_organizers* panel = open_window();
+        std::vector<QUrl> opened;
+        panel->opener = [&](const QUrl& url) {
+            opened.push_back(url);
+            return false;  // no program opens it
+        };
+        panel->combo_output_format->setCurrentText("Separate Excel Files By Each Client");
+        panel->timestamp_checkbox->setChecked(false);
+        panel->report_checkbox->setChecked(false);
+        run_from_window(panel, dir, "Drake");
+        QVERIFY(panel->button_open_list->isEnabled());
+        QVERIFY(!panel->button_open_report->isEnabled());
+        panel->button_open_list->click();
+        QCoreApplication::processEvents();
+        // The first client's list, by file name.
+        const QString first =
+            q((dir / "Document Request List 2024_ORG_1001_DRK_IND_John_Smith.xlsx").string());
+        QCOMPARE(opened, std::vector<QUrl>{QUrl::fromLocalFile(first)});
+        QCOMPARE(panel->current_organizer->text(),
+                 "Cannot open " + first + ": no program on this computer opens it.");
+
+        // A run that writes nothing leaves every Open button disabled, from its start on.
+        TempDir empty;
+        FileDialogs::set_next_directory(q(empty.path().string()));
+        panel->button_path_to_organizers->click();
+        panel->button_process_organizers->click();
+        QVERIFY(!panel->button_open_list->isEnabled() && !panel->button_open_folder->isEnabled());
+        panel->wait_for_run();
+        QCoreApplication::processEvents();
+        QVERIFY(!panel->button_open_list->isEnabled() && !panel->button_open_folder->isEnabled() &&
+                !panel->button_open_report->isEnabled());
+    }
+
+    // A folder dropped on the window is chosen as the button chooses it; a
+    // PDF dropped chooses its folder; anything else is not taken.
+    void aDroppedFolderOrPdfChoosesTheFolder() {
+        TempDir dir;
+        copy_samples(dir, "drake");
+        pellinor::testing::write_file(dir / "notes.txt", "");
+        app_organizers* panel = open_window();
+        auto drop = [&](const std::filesystem::path& path) {
+            QMimeData data;
+            data.setUrls({QUrl::fromLocalFile(q(path.string()))});
+            QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(panel, &enter);
+            if (!enter.isAccepted()) {
+                return false;
+            }
+            QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(panel, &dropped);
+            return dropped.isAccepted();
+        };
+        QVERIFY(!drop(dir / "notes.txt"));
+        QCOMPARE(panel->label_organizer_location->text(), QString("No folder selected"));
+        QVERIFY(drop(dir.path()));
+        QCOMPARE(panel->label_organizer_location->text(), q("Found 5 PDFs at " + dir.folder()));
+        QCOMPARE(panel->combo_tax_software->currentText(), QString("Drake"));
+        TempDir other;
+        copy_samples(other, "lacerte");
+        const auto pdf = std::filesystem::directory_iterator(other.path())->path();
+        QVERIFY(drop(pdf));
+        QCOMPARE(panel->organizer_location(), std::optional(other.folder()));
+        QCOMPARE(panel->combo_tax_software->currentText(), QString("Lacerte"));
+    }
+
+    // Every button is reached with Tab in reading order and has its own
+    // mnemonic; Enter presses the focused button; while a run reads a
+    // folder the title names it.
+    void theKeyboardReachesEveryButton() {
+        TempDir dir;
+        copy_samples(dir, "drake");
+        app_organizers* panel = open_window();
+        FileDialogs::set_next_directory(q(dir.path().string()));
+        panel->button_path_to_organizers->click();
+
+        std::vector<std::tuple<int, int, int>> places;
+        QSet<QWidget*> seen;
+        for (QWidget* w = window->nextInFocusChain(); w != window.get() && !seen.contains(w);
+             w = w->nextInFocusChain()) {
+            seen.insert(w);
+            auto* button = qobject_cast<QPushButton*>(w);
+            if (button && button->isEnabled() && (button->focusPolicy() & Qt::TabFocus)) {
+                places.push_back(reading_place(panel, button));
+            }
+        }
+        QVERIFY(std::is_sorted(places.begin(), places.end()));
+        QCOMPARE(places.size(), std::size_t{6});  // the three Open buttons wait for a run
+
+        QSet<QString> mnemonics;
+        for (QPushButton* b : panel->findChildren<QPushButton*>()) {
+            const QString key = QKeySequence::mnemonic(b->text()).toString();
+            QVERIFY2(!key.isEmpty() && !mnemonics.contains(key), qPrintable(b->text()));
+            mnemonics.insert(key);
+        }
+
+        panel->timestamp_checkbox->setChecked(false);
+        QTest::keyClick(panel->button_process_organizers, Qt::Key_Return);
+        QCOMPARE(window->windowTitle(), "Reading " + q(dir.folder()) + " - Quorvane - Pellinor v.2025.0.0");
+        panel->wait_for_run();
+        QCoreApplication::processEvents();
+        QCOMPARE(window->windowTitle(), QString("Quorvane - Pellinor v.2025.0.0"));
+        QVERIFY(std::filesystem::exists(dir / "Document Request List.xlsx"));
     }
 
     void choosingAFolderCountsItsPdfsAndFillsTheChecklist() {
@@ -348,34 +701,19 @@ class AppOrganizersTest : public QObject {
 
     void aWholeRunFromTheWindow() {
         TempDir dir;
-        for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(PELLINOR_SOURCE_DIR) /
-                                                                 "samples" / "drake")) {
-            if (e.path().extension() == ".pdf") {
-                std::filesystem::copy_file(e.path(), dir / e.path().filename().string());
-            }
-        }
+        copy_samples(dir, "drake");
         app_organizers* panel = open_window();
-        panel->combo_tax_software->setCurrentText("Drake");
-        FileDialogs::set_next_directory(q(dir.path().string()));
-        panel->button_path_to_organizers->click();
         panel->timestamp_checkbox->setChecked(false);
         panel->combo_output_file_type->setCurrentText("csv");
-        panel->button_process_organizers->click();
-        panel->wait_for_run();
-        QCoreApplication::processEvents();
+        run_from_window(panel, dir, "Drake");
         QCOMPARE(panel->current_organizer->text(),
                  q("Data exported to " + dir.folder() + "Document Request List"));
         QVERIFY(panel->closing_message->text().contains("Thank you for using the Quorvane Pellinor."));
         QVERIFY(panel->button_process_organizers->isEnabled());
         QCOMPARE(panel->progress->value(), 5);
         QVERIFY(std::filesystem::exists(dir / "Document Request List.csv"));
-        // The run report (ticked by default) and the line that sums the run
-        // up, in error colour as one organizer gave nothing.
+        // The run report, ticked by default.
         QVERIFY(std::filesystem::exists(dir / "Document Request List Run Report.csv"));
-        QCOMPARE(panel->run_summary->text(),
-                 QString("Read 5 organizers: 4 with documents, 1 with none, 0 skipped, 0 failed"));
-        QVERIFY(panel->run_summary->styleSheet().contains("#FF4436") ||
-                panel->run_summary->styleSheet().contains("#9E2B22"));
     }
 
     void closingDuringARunStopsItAndWritesNothing() {
@@ -419,6 +757,7 @@ class AppOrganizersTest : public QObject {
         QCOMPARE(help.exit_code, 0);
         QVERIFY(QString::fromStdString(help.out).contains("Quorvane Pellinor"));
         QVERIFY(QString::fromStdString(help.out).contains("--log <level>"));
+        QVERIFY(QString::fromStdString(help.out).contains("--reset-settings"));
         QVERIFY(!QString::fromStdString(help.out).contains("loglevel"));
         QCOMPARE(run({"--loglevel", "warning", "--version"}).out,
                  "Quorvane Pellinor " + std::string(pellinor::version()) + "\n");

@@ -1,7 +1,6 @@
 #include "batch/batch_run.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <ctime>
 #include <filesystem>
 #include <mutex>
@@ -13,6 +12,7 @@
 #include "support/platform.h"
 #include "support/text.h"
 #include "workbook/replacing_file.h"
+#include "workbook/table_sheet.h"
 #include "workbook/xlsx_reader.h"
 
 namespace pellinor {
@@ -443,9 +443,7 @@ void BatchRun::finish(bool closing_after_no_data) {
     // The report is written whatever the list gave: runs that found nothing
     // or failed are the ones it is for.
     const std::optional<std::string> report_failure = write_report();
-    panel_.show_run_summary(run_summary_line(outcome_.report), run_summary_needs_attention(outcome_.report)
-                                                                   ? Emphasis::error
-                                                                   : Emphasis::neutral);
+    panel_.show_run_summary(run_summary_line(outcome_.report), run_summary_emphasis(outcome_.report));
     std::vector<std::string> errors = outcome_.file_errors;
     if (report_failure) {
         errors.push_back(*report_failure);
@@ -475,17 +473,18 @@ std::optional<std::string> BatchRun::write_report() {
     if (!s.write_run_report) {
         return std::nullopt;
     }
+    const std::string path = s.organizer_location + export_prefix(s.name_override) + " Run Report" + stamp();
     std::optional<std::string> failure;
     try {
-        failure = write_run_report(
-            outcome_.report, s.organizer_location + export_prefix(s.name_override) + " Run Report" + stamp(),
-            s.file_type);
+        failure = write_run_report(outcome_.report, path, s.file_type);
     } catch (const std::exception& e) {
         failure = e.what();
     }
     if (failure) {
         outcome_.write_failed = true;
         root_logger().error("{}", *failure);
+    } else {
+        outcome_.report_written = output_file_path(path, s.file_type);
     }
     return failure;
 }
@@ -503,6 +502,7 @@ std::pair<std::string, Emphasis> BatchRun::export_data(document_list& list) {
                 outcome_.write_failed = true;
             } else {
                 outcome_.exported = true;
+                outcome_.lists_written.push_back(output_file_path(path, s.file_type));
             }
             return answer;
         } catch (const std::exception& e) {

@@ -47,6 +47,10 @@ struct RunOutcome {
     std::string message;  // the last status message
     Emphasis emphasis = Emphasis::neutral;
     std::vector<ReportRow> report;  // one row per file read, in folder order
+    // The lists written (native text, in the order written: one, or one per
+    // client in the separate layout) and the run report, when written.
+    std::vector<std::string> lists_written;
+    std::optional<std::string> report_written;
 };
 
 // One batch run: every PDF of the organizer folder through the reader of

@@ -70,9 +70,13 @@ std::string run_summary_line(const std::vector<ReportRow>& rows) {
            std::to_string(count_outcome(rows, Outcome::failed)) + " failed";
 }
 
-bool run_summary_needs_attention(const std::vector<ReportRow>& rows) {
-    return count_outcome(rows, ReportRow::Outcome::no_documents) > 0 ||
-           count_outcome(rows, ReportRow::Outcome::failed) > 0;
+Emphasis run_summary_emphasis(const std::vector<ReportRow>& rows) {
+    if (count_outcome(rows, ReportRow::Outcome::failed) > 0) {
+        return Emphasis::error;
+    }
+    const bool all_listed =
+        !rows.empty() && count_outcome(rows, ReportRow::Outcome::documents_listed) == rows.size();
+    return all_listed ? Emphasis::strong : Emphasis::neutral;
 }
 
 }  // namespace pellinor

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/run_panel.h"
 #include "resources/organizer_common.h"
 #include "table/data_table.h"
 
@@ -46,7 +47,9 @@ std::optional<std::string> write_run_report(const std::vector<ReportRow>& rows, 
 // {d} failed".
 std::string run_summary_line(const std::vector<ReportRow>& rows);
 
-// True when some organizer gave no documents or failed.
-bool run_summary_needs_attention(const std::vector<ReportRow>& rows);
+// How the summary line shows: strong when every organizer (one at least)
+// gave documents, error when one failed, neutral otherwise (some gave none
+// or were skipped; the report says which).
+Emphasis run_summary_emphasis(const std::vector<ReportRow>& rows);
 
 }  // namespace pellinor

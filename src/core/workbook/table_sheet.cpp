@@ -108,11 +108,15 @@ void write_table_sheet(XlsxWriter& wb, const std::string& name, const DataTable&
     }
 }
 
+std::string output_file_path(const std::string& file_path, std::string_view file_type) {
+    return file_path + (file_type == "csv" ? ".csv" : ".xlsx");
+}
+
 std::optional<std::string> write_output_file(
     const std::string& file_path, std::string_view file_type, const DataTable& table, bool index,
     const std::function<void(XlsxWriter&, const std::string&)>& workbook) {
     const bool csv = file_type == "csv";
-    const std::filesystem::path output = path_of(file_path + (csv ? ".csv" : ".xlsx"));
+    const std::filesystem::path output = path_of(output_file_path(file_path, file_type));
     const std::string shown = path_text(output);
     std::error_code ec;
     if (std::filesystem::exists(output, ec)) {

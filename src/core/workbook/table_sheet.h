@@ -31,6 +31,10 @@ struct SheetLayout {
 void write_table_sheet(XlsxWriter& wb, const std::string& name, const DataTable& table,
                        const SheetLayout& layout, const std::string& shown_path);
 
+// The file an output of `file_path` and `file_type` is written to:
+// "{file_path}.csv" when `file_type` is "csv", "{file_path}.xlsx" otherwise.
+std::string output_file_path(const std::string& file_path, std::string_view file_type);
+
 // Writes an output file whole, replacing any earlier one only when all of
 // it is written: "{file_path}.csv", the table as CSV, when `file_type` is
 // "csv"; otherwise "{file_path}.xlsx", whose sheets `workbook` writes into
