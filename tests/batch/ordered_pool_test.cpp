@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <string>
@@ -107,11 +108,16 @@ TEST(OrderedPool, AStopTakesNothingMoreAndStartsNoFurtherItem) {
             },
             run.announce(), run.take()));
         EXPECT_LE(run.started, 4 + 3);
-        // Whatever was taken came in order, without a gap.
-        ASSERT_FALSE(run.seen.empty());
-        const std::size_t taken = (run.seen.size() + 1) / 2;
-        EXPECT_EQ(std::vector<std::string>(run.seen.begin(), run.seen.begin() + 2 * (taken - 1)),
-                  announced_and_taken(taken - 1));
+        // Whatever was taken (item 4 at the most) came in order, without a
+        // gap; the next item may have been announced.
+        const auto taken = static_cast<std::size_t>(std::count_if(
+            run.seen.begin(), run.seen.end(), [](const std::string& s) { return s.starts_with("take"); }));
+        EXPECT_LE(taken, 5u);
+        std::vector<std::string> expected = announced_and_taken(taken);
+        if (run.seen.size() > expected.size()) {
+            expected.push_back("announce " + std::to_string(taken));
+        }
+        EXPECT_EQ(run.seen, expected);
     }
 }
 
