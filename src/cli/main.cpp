@@ -43,6 +43,10 @@ struct Options {
     std::string year;
     int jobs = 0;
     bool report = false;
+    bool inspect = false;
+    std::string out;
+    bool check_mapping = false;
+    std::string mappings;
 };
 
 // A bad argument: the reason, shown with the usage (exit 64).
@@ -70,22 +74,43 @@ std::string package_names() {
     return names;
 }
 
-std::filesystem::path existing_folder(const std::string& folder) {
-    if (folder.empty()) {
-        throw UsageError{"FOLDER is required"};
-    }
-    std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(path_of(folder), ec).lexically_normal();
-    if (ec || !std::filesystem::is_directory(absolute, ec)) {
-        throw UsageError{"'" + folder + "' is not a folder"};
-    }
-    return absolute;
-}
-
 // The folder as the batch run addresses it: native text ending with "/".
 std::string folder_text(const std::filesystem::path& folder) {
     std::string text = native_text(folder);
     return text.ends_with('/') ? text : text + "/";
+}
+
+// What the run reads: a folder's PDFs, or (for an inspection) one PDF.
+struct Target {
+    std::string folder;  // native text ending with "/"
+    std::string file;    // native name in the folder; "" for all of its PDFs
+};
+
+Target target_of(const Options& o) {
+    if (o.folder.empty()) {
+        throw UsageError{"FOLDER is required"};
+    }
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path_of(o.folder), ec).lexically_normal();
+    if (!ec && std::filesystem::is_directory(absolute, ec)) {
+        return {folder_text(absolute), ""};
+    }
+    if (o.inspect && !ec && std::filesystem::is_regular_file(absolute, ec)) {
+        return {folder_text(absolute.parent_path()), native_text(absolute.filename())};
+    }
+    throw UsageError{"'" + o.folder + "' is not a folder" + (o.inspect ? " or a file" : "")};
+}
+
+// The PDFs the run reads, as the run lists them.
+std::vector<std::string> files_of(const Target& target) {
+    if (!target.file.empty()) {
+        return {target.file};
+    }
+    try {
+        return BatchRun::list_pdf_files(target.folder);
+    } catch (const UserError& e) {
+        throw SetupError{e.what()};
+    }
 }
 
 // The package named, or, without one, the package the folder's organizers
@@ -100,17 +125,12 @@ Package package_of(const Options& o) {
     if (o.list_items) {
         throw UsageError{"--list-items needs --package"};
     }
-    const std::string folder = folder_text(existing_folder(o.folder));
-    std::vector<std::string> files;
-    try {
-        files = BatchRun::list_pdf_files(folder);
-    } catch (const UserError& e) {
-        throw SetupError{e.what()};
-    }
-    const FolderRecognition recognised = recognise_folder(folder, files);
+    const Target target = target_of(o);
+    const FolderRecognition recognised = recognise_folder(target.folder, files_of(target));
     if (!recognised.package) {
-        throw UsageError{"cannot tell which tax software printed the organizers in " + shown_text(folder) +
-                         " (" + recognised.counts_text() + "); name it with --package"};
+        throw UsageError{"cannot tell which tax software printed the organizers in " +
+                         shown_text(target.folder + target.file) + " (" + recognised.counts_text() +
+                         "); name it with --package"};
     }
     std::cerr << recognised.line() << "\n";
     return *recognised.package;
@@ -152,9 +172,21 @@ RunSettingsValues settings_of(const Options& o, Package package) {
     if (!o.year.empty() && !is_tax_year(o.year)) {
         throw UsageError{"--year takes a year of four digits, not '" + o.year + "'"};
     }
+    const Target target = target_of(o);
     RunSettingsValues v;
     v.package = package_info(package).name;
-    v.organizer_location = folder_text(existing_folder(o.folder));
+    v.organizer_location = target.folder;
+    v.only_file = target.file;
+    v.kind = o.inspect ? RunKind::inspection : o.check_mapping ? RunKind::mapping_check : RunKind::list;
+    if (!o.out.empty()) {
+        std::error_code ec;
+        const std::filesystem::path out = std::filesystem::absolute(path_of(o.out), ec);
+        std::filesystem::create_directories(out, ec);
+        if (!std::filesystem::is_directory(out, ec)) {
+            throw UsageError{"'" + o.out + "' is not a folder and cannot be made one"};
+        }
+        v.inspection_folder = native_text(out);
+    }
     v.ticked_entries = ticked_items(package, checklist_of(package), o.items);
     v.output_format = layouts.at(o.layout);
     v.suppress_doc_label = o.suppress_labels;
@@ -180,12 +212,33 @@ int exit_status(const RunOutcome& outcome) {
     return outcome.no_data ? exit_no_data : exit_exported;
 }
 
+// The office's mapping folder: --mappings, or the user's own.
+void use_mapping_folder(const Options& o) {
+    if (o.mappings.empty()) {
+        set_user_mapping_folder(default_user_mapping_folder());
+        return;
+    }
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::absolute(path_of(o.mappings), ec);
+    if (ec || !std::filesystem::is_directory(folder, ec)) {
+        throw UsageError{"--mappings: '" + o.mappings + "' is not a folder"};
+    }
+    set_user_mapping_folder(folder);
+}
+
 int run(const Options& o) {
     const auto level = parse_level_name(o.log_level);
     if (!level) {
         throw UsageError{"unknown log level '" + o.log_level + "'"};
     }
+    if (o.inspect && o.check_mapping) {
+        throw UsageError{"--inspect and --check-mapping are runs of their own; give one of them"};
+    }
+    if (!o.out.empty() && !o.inspect) {
+        throw UsageError{"--out goes with --inspect"};
+    }
     set_up_command_line_logging(*level);
+    use_mapping_folder(o);
     const Package package = package_of(o);
     if (package == Package::gosystem) {
         throw UsageError{BatchRun::gosystem_message};
@@ -202,6 +255,9 @@ int run(const Options& o) {
     BatchRun batch(settings, panel, make_reader, o.jobs);
     batch.handler_preparing_data();
     std::cout << batch.outcome().message << std::endl;
+    if (!batch.outcome().findings.empty()) {
+        std::cerr << batch.outcome().findings << "\n";
+    }
     return exit_status(batch.outcome());
 }
 
@@ -234,7 +290,7 @@ int main(int argc, char** argv) {
         "request list (xlsx or csv) into the same folder.",
         "pellinor-batch"};
     app.set_version_flag("--version", pellinor::version_line());
-    app.add_option("FOLDER", o.folder, "Folder of organizer PDFs");
+    app.add_option("FOLDER", o.folder, "Folder of organizer PDFs (or, with --inspect, one organizer)");
     app.add_option(
         "--package", o.package,
         "Tax package: \"CCH Axcess Tax\" (cch-axcess), \"CCH ProSystem fx Tax\" (cch-prosystem), Drake "
@@ -256,6 +312,17 @@ int main(int argc, char** argv) {
     app.add_option("--extra-sheets", o.extra_sheets, "xlsx workbook whose sheets are copied into the output");
     app.add_option("--jobs", o.jobs, "Organizers read at once; 0 (the default) for one per core")
         ->check(CLI::NonNegativeNumber);
+    app.add_flag("--inspect", o.inspect,
+                 "Write \"{organizer} Inspection.pdf\" for each organizer, its pages with what was read "
+                 "drawn on them, instead of the list");
+    app.add_option("--out", o.out, "With --inspect: the folder for the inspections (beside the organizers "
+                                   "when not given)");
+    app.add_flag("--check-mapping", o.check_mapping,
+                 "Write \"Mapping Check\" instead of the list: how often each field of the mapping file "
+                 "gave text, and shifts for boxes that missed it");
+    app.add_option("--mappings", o.mappings,
+                   "Folder of the office's own mapping files, used in place of the installed ones of the "
+                   "same name (the user's application data folder's \"mappings\" when not given)");
     app.add_option("--loglevel", o.log_level)->group("");  // shown as -log in the footer
     app.footer(
         "  -log LEVEL                  Log level on standard error: debug, info, warning (the default), "

@@ -686,8 +686,8 @@ void app_organizers::start_handler_preparing_data() {
 
 void app_organizers::show_outcome(const pellinor::RunOutcome& outcome) {
     last_outcome_ = outcome;
-    const bool wrote = !outcome.lists_written.empty() || outcome.report_written;
-    set_result_buttons_enabled(!outcome.lists_written.empty(), wrote, outcome.report_written.has_value());
+    const bool wrote = !outcome.written.empty() || outcome.report_written;
+    set_result_buttons_enabled(!outcome.written.empty(), wrote, outcome.report_written.has_value());
     emit reading("");
 }
 
@@ -698,8 +698,8 @@ void app_organizers::set_result_buttons_enabled(bool list, bool folder, bool rep
 }
 
 void app_organizers::open_list() {
-    if (!last_outcome_.lists_written.empty()) {
-        open(last_outcome_.lists_written.front());
+    if (!last_outcome_.written.empty()) {
+        open(last_outcome_.written.front());
     }
 }
 

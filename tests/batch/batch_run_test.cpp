@@ -164,6 +164,7 @@ class BatchRunTest : public ::testing::Test {
 TEST_F(BatchRunTest, ListsPdfFilesInAnyCaseSortedByName) {
     add_files({{"b.PDF", {}}, {"a.pdf", {}}});
     testing::write_file(dir / "c.pdf.txt", "");
+    testing::write_file(dir / "a Inspection.PDF", "");  // the program's own
     std::filesystem::create_directory(dir / "folder.pdf");
     EXPECT_THAT(BatchRun::list_pdf_files(dir.folder()), ElementsAre("a.pdf", "b.PDF"));
     run("Drake");
@@ -317,7 +318,7 @@ TEST_F(BatchRunTest, SeparateFilesShareOneStampInFileNameOrder) {
         ASSERT_TRUE(std::filesystem::exists(dir / name)) << name;
         written.push_back(dir.folder() + name);
     }
-    EXPECT_EQ(outcome.lists_written, written);  // what the window's "Open List" opens first
+    EXPECT_EQ(outcome.written, written);  // what the window's "Open List" opens first
     EXPECT_EQ(outcome.report_written, std::nullopt);
     const auto sheet = read_xlsx_sheets(dir / "Document Request List Doe_1001 1735689600.xlsx")[0];
     EXPECT_EQ(std::get<std::string>(sheet.cells[1].value), "Taxpayer First Name");  // no File Name column
@@ -398,7 +399,7 @@ TEST_F(BatchRunTest, AReportThatCannotBeWrittenIsAnErrorLikeAnyOutput) {
     ASSERT_TRUE(panel.summary);
     EXPECT_EQ(panel.summary->text, "Read 2 organizers: 1 with documents, 1 with none, 0 skipped, 0 failed");
     EXPECT_EQ(panel.summary->emphasis, Emphasis::neutral);  // nothing failed to read
-    EXPECT_EQ(outcome.lists_written, std::vector<std::string>{dir.folder() + "Document Request List.xlsx"});
+    EXPECT_EQ(outcome.written, std::vector<std::string>{dir.folder() + "Document Request List.xlsx"});
     EXPECT_EQ(outcome.report_written, std::nullopt);
 
     std::filesystem::remove(dir / "Document Request List Run Report.xlsx");

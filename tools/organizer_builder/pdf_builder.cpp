@@ -11,6 +11,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "pdf/pdf_syntax.h"
 #include "support/text.h"
 
 namespace pellinor::builder {
@@ -18,12 +19,6 @@ namespace pellinor::builder {
 namespace {
 
 // Advance widths (1/1000 em) of the printable ASCII codes 32..126.
-constexpr std::array<int, 95> helvetica_widths{
-    278, 278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333,  278, 278, 556, 556, 556,
-    556, 556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556, 1015, 667, 667, 722, 722, 667,
-    611, 778, 722, 278, 500, 667, 556, 833, 722, 778, 667, 778, 722, 667,  611, 722, 667, 944, 667,
-    667, 611, 278, 278, 278, 469, 556, 333, 556, 556, 500, 556, 556, 278,  556, 556, 222, 222, 500,
-    222, 833, 556, 556, 556, 556, 333, 500, 278, 556, 500, 722, 500, 500,  500, 334, 260, 334, 584};
 constexpr std::array<int, 95> times_widths{
     250, 333, 408, 500, 500, 833, 778, 180, 333, 333, 500, 564, 250, 333, 250, 278, 500, 500, 500,
     500, 500, 500, 500, 500, 500, 500, 278, 278, 564, 564, 564, 444, 921, 722, 667, 667, 722, 611,
@@ -78,9 +73,6 @@ bool is_type0(Font font) {
 // The character codes that print `utf8` in `font` (one byte each, two for
 // Type0); what the font cannot print becomes "?".
 std::vector<unsigned> font_codes(const std::string& utf8, Font font) {
-    static const std::map<char32_t, unsigned char> specials{
-        {0x20AC, 0x80}, {0x201A, 0x82}, {0x201E, 0x84}, {0x2026, 0x85}, {0x2018, 0x91}, {0x2019, 0x92},
-        {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95}, {0x2013, 0x96}, {0x2014, 0x97}, {0x2122, 0x99}};
     const bool ligatures = face(font).ligatures != Ligatures::none;
     std::vector<unsigned> out;
     for (char32_t cp : text::code_points(utf8)) {
@@ -88,22 +80,9 @@ std::vector<unsigned> font_codes(const std::string& utf8, Font font) {
             out.push_back(cp >= 0x20 && cp <= 0x7E ? cp : '?');
         } else if (ligatures && cp >= first_ligature && cp < first_ligature + ligature_names.size()) {
             out.push_back(first_ligature_code + (cp - first_ligature));
-        } else if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
-            out.push_back(cp);
-        } else if (const auto s = specials.find(cp); s != specials.end()) {
-            out.push_back(s->second);
         } else {
-            out.push_back('?');
+            out.push_back(win_ansi_code(cp));
         }
-    }
-    return out;
-}
-
-// UTF-8 to Windows-1252 bytes; what the code page lacks becomes "?".
-std::string to_win_ansi(const std::string& utf8) {
-    std::string out;
-    for (unsigned code : font_codes(utf8, Font::helvetica)) {
-        out += static_cast<char>(code);
     }
     return out;
 }
@@ -121,37 +100,8 @@ int code_width(unsigned code, Font font) {
         case Widths::times:
             return code >= 32 && code <= 126 ? times_widths[code - 32] : 500;
         default:
-            return code >= 32 && code <= 126 ? helvetica_widths[code - 32] : 556;
+            return helvetica_code_width(code);
     }
-}
-
-std::string pdf_literal(const std::string& bytes) {
-    std::string out = "(";
-    for (char c : bytes) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '(' || c == ')' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 32 || u > 126) {
-            char octal[8];
-            std::snprintf(octal, sizeof octal, "\\%03o", u);
-            out += octal;
-        } else {
-            out += c;
-        }
-    }
-    return out + ")";
-}
-
-std::string number(double v) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.4f", v);
-    std::string s = buffer;
-    s.erase(s.find_last_not_of('0') + 1);
-    if (s.back() == '.') {
-        s.pop_back();
-    }
-    return s == "-0" ? "0" : s;
 }
 
 // Maps points of the displayed frame (top-down) to user space and gives
@@ -254,11 +204,11 @@ std::string page_content(const PageSpec& page) {
         double uy = 0;
         std::array<double, 4> axes{};
         place_text(frame, t, ux, uy, axes);
-        content += "BT " + font_resource_name(t.font) + " " + number(t.size) + " Tf ";
+        content += "BT " + font_resource_name(t.font) + " " + pdf_number(t.size) + " Tf ";
         for (double a : axes) {
-            content += number(a) + " ";
+            content += pdf_number(a) + " ";
         }
-        content += number(ux) + " " + number(uy) + " Tm " + text_operand(t.text, t.font) + " Tj ET\n";
+        content += pdf_number(ux) + " " + pdf_number(uy) + " Tm " + text_operand(t.text, t.font) + " Tj ET\n";
     }
     return content;
 }
@@ -439,7 +389,7 @@ void add_field(QPDF& pdf, const FieldSpec& f, const std::vector<QPDFObjectHandle
     field.replaceKey("/P", pages[static_cast<std::size_t>(f.page)]);
     field.replaceKey("/DA", QPDFObjectHandle::newString("/Helv 9 Tf 0 g"));
     const std::string appearance =
-        "/Tx BMC BT /Helv 9 Tf 0 g 2 3 Td " + pdf_literal(to_win_ansi(shown)) + " Tj ET EMC";
+        "/Tx BMC BT /Helv 9 Tf 0 g 2 3 Td " + pdf_literal(win_ansi(shown)) + " Tj ET EMC";
     QPDFObjectHandle ap = QPDFObjectHandle::newStream(&pdf, appearance);
     ap.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
     ap.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));

@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "batch/package_recognition.h"
+#include "inspect/inspection.h"
+#include "inspect/mapping_check.h"
 #include "support/logging.h"
 #include "support/paths.h"
 #include "support/platform.h"
@@ -51,7 +53,9 @@ std::vector<std::string> BatchRun::list_pdf_files(const std::string& folder) {
         const std::string name = native_text(it->path().filename());
         std::error_code
             type_unknown;  // a name that vanished or cannot be looked at: not an organizer to read
-        if (text::ascii_lower(name).ends_with(".pdf") && it->is_regular_file(type_unknown)) {
+        const std::string lower = text::ascii_lower(name);
+        if (lower.ends_with(".pdf") && !lower.ends_with(inspection_suffix) &&
+            it->is_regular_file(type_unknown)) {
             names.push_back(name);
         }
     }
@@ -116,9 +120,23 @@ void BatchRun::handler_preparing_data() {
     panel_.set_run_buttons_enabled(true);
 }
 
+std::unique_ptr<ReadingUse> BatchRun::use_for(const RunSettingsValues& settings) {
+    switch (settings.kind) {
+        case RunKind::inspection:
+            return std::make_unique<InspectionUse>(settings.inspection_folder);
+        case RunKind::mapping_check:
+            return std::make_unique<MappingCheckUse>(settings.organizer_location, settings.file_type);
+        case RunKind::list:
+            break;
+    }
+    return nullptr;
+}
+
 void BatchRun::run_package_loop() {
     const RunSettingsValues start = settings_.read();
-    pdf_files_ = list_pdf_files(start.organizer_location);
+    pdf_files_ = start.only_file.empty() ? list_pdf_files(start.organizer_location)
+                                         : std::vector<std::string>{start.only_file};
+    use_ = use_for(start);
     root_logger().info("Processing Organizers for {}", start.package);
     package_ = package_from_name(start.package).value_or(Package::gosystem);
     switch (package_) {
@@ -290,17 +308,19 @@ void BatchRun::process_ultratax_organizers(const std::vector<std::string>& pdf_f
 
 namespace {
 
-// The document lines of a file's rows: one per line of each Documents text
+// The document lines of a file's rows: each line of each Documents text
 // (rows of one line per organizer join them), none for an empty text.
-int document_lines(const DataTable& rows) {
+std::vector<std::string> document_texts(const DataTable& rows) {
+    std::vector<std::string> lines;
     if (!rows.has_column("Documents")) {
-        return 0;
+        return lines;
     }
-    int lines = 0;
     for (std::size_t r = 0; r < rows.row_count(); ++r) {
         const std::string documents = rows.at(r, "Documents").to_string();
         if (!documents.empty()) {
-            lines += 1 + static_cast<int>(std::count(documents.begin(), documents.end(), '\n'));
+            for (std::string& line : text::split(documents, "\n")) {
+                lines.push_back(std::move(line));
+            }
         }
     }
     return lines;
@@ -334,16 +354,15 @@ BatchRun::FileResult BatchRun::read_file(const std::string& pdf_file, int count,
                                          const std::vector<Step>& steps) {
     FileResult result;
     FileWork work{pdf_file, count, &status};
+    const HoldLogRecords hold(result.log);
     const char* place = "";
     try {
-        const HoldLogRecords hold(result.log);
         for (const Step& step : steps) {
             place = step.name;
             if (!step.run(work)) {
                 break;
             }
         }
-        result.read = std::move(work.read);
     } catch (const UserError& e) {
         result.failure = e.what();
     } catch (const std::exception& e) {
@@ -351,7 +370,41 @@ BatchRun::FileResult BatchRun::read_file(const std::string& pdf_file, int count,
     } catch (...) {
         result.internal = std::string("an unknown failure (in ") + place + ")";
     }
+    if (!result.failure && !result.internal) {
+        result.read = std::move(work.read);
+    }
+    if (use_) {
+        use_reading(work, result);
+    }
     return result;
+}
+
+void BatchRun::use_reading(const FileWork& work, FileResult& result) const {
+    OrganizerReading reading;
+    reading.pdf_path = settings_.read().organizer_location + work.pdf_file;
+    reading.index = static_cast<std::size_t>(work.count - 1);
+    reading.package = package_;
+    if (work.reader) {
+        reading.pages = work.reader->pages_read();
+        // The run's summary names the client as the report does; a failed
+        // organizer has only what its reader read.
+        reading.summary =
+            result.failure || result.internal ? work.reader->reading_summary() : result.read.summary;
+    }
+    if (result.read.rows) {
+        reading.documents = document_texts(*result.read.rows);
+    }
+    reading.skipped = result.read.skipped;
+    reading.failure = result.failure ? result.failure : result.internal;
+    try {
+        use_->use(reading);
+    } catch (const UserError& e) {
+        result.failure = result.failure.value_or(e.what());
+    } catch (const std::exception& e) {
+        result.internal = result.internal.value_or(
+            std::string(e.what()) + " (in the " +
+            (settings_.read().kind == RunKind::inspection ? "inspection" : "mapping check") + ")");
+    }
 }
 
 void BatchRun::run_loop(const std::vector<std::string>& pdf_files, const std::vector<Step>& steps,
@@ -398,7 +451,7 @@ void BatchRun::take_result(const std::string& name, FileResult result) {
     } else if (!result.failure && !result.internal && result.read.rows) {
         try {
             list_.add_row(*result.read.rows);
-            row.documents_listed = document_lines(*result.read.rows);
+            row.documents_listed = static_cast<int>(document_texts(*result.read.rows).size());
             row.outcome = row.documents_listed > 0 ? ReportRow::Outcome::documents_listed
                                                    : ReportRow::Outcome::no_documents;
         } catch (const std::exception& e) {
@@ -422,42 +475,66 @@ void BatchRun::take_result(const std::string& name, FileResult result) {
 }
 
 void BatchRun::finish(bool closing_after_no_data) {
-    std::string message;
-    Emphasis emphasis = Emphasis::error;
+    std::optional<RunEnd> end = use_ ? end_of_use() : end_of_list(closing_after_no_data);
+    if (!end) {
+        return;
+    }
+    panel_.show_run_summary(run_summary_line(outcome_.report), run_summary_emphasis(outcome_.report));
+    std::vector<std::string> errors = outcome_.file_errors;
+    if (end->report_failure) {
+        errors.push_back(*end->report_failure);
+    }
+    if (!errors.empty()) {
+        end->message += "\n\n" + text::join(errors, "\n");
+        end->emphasis = Emphasis::error;
+    }
+    outcome_.message = end->message;
+    outcome_.emphasis = end->emphasis;
+    panel_.update_current_message(end->message, end->emphasis);
+    if (end->closing) {
+        panel_.set_closing_message(closing_message());
+    }
+}
+
+std::optional<BatchRun::RunEnd> BatchRun::end_of_list(bool closing_after_no_data) {
+    RunEnd end;
     const bool no_data = list_.documents.empty();
     if (no_data) {
-        message = error_message_no_data_found;
+        end.message = error_message_no_data_found;
         outcome_.no_data = true;
+        end.closing = closing_after_no_data;
     } else {
-        std::tie(message, emphasis) = export_data(list_);
+        std::tie(end.message, end.emphasis) = export_data(list_);
         if (outcome_.stopped) {
-            return;
+            return std::nullopt;
         }
     }
     if (no_data || !outcome_.file_errors.empty()) {
         if (const auto hint = package_hint()) {
-            message += "\n" + *hint;
-            emphasis = Emphasis::error;
+            end.message += "\n" + *hint;
+            end.emphasis = Emphasis::error;
         }
     }
     // The report is written whatever the list gave: runs that found nothing
     // or failed are the ones it is for.
-    const std::optional<std::string> report_failure = write_report();
-    panel_.show_run_summary(run_summary_line(outcome_.report), run_summary_emphasis(outcome_.report));
-    std::vector<std::string> errors = outcome_.file_errors;
-    if (report_failure) {
-        errors.push_back(*report_failure);
+    end.report_failure = write_report();
+    return end;
+}
+
+BatchRun::RunEnd BatchRun::end_of_use() {
+    RunEnd end;
+    try {
+        ReadingUse::End made = use_->finish();
+        end.message = std::move(made.message);
+        end.emphasis = made.emphasis;
+        outcome_.written = std::move(made.written);
+        outcome_.exported = !outcome_.written.empty();
+        outcome_.findings = std::move(made.summary);
+    } catch (const UserError& e) {
+        end.message = e.what();
+        outcome_.write_failed = true;
     }
-    if (!errors.empty()) {
-        message += "\n\n" + text::join(errors, "\n");
-        emphasis = Emphasis::error;
-    }
-    outcome_.message = message;
-    outcome_.emphasis = emphasis;
-    panel_.update_current_message(message, emphasis);
-    if (!no_data || closing_after_no_data) {
-        panel_.set_closing_message(closing_message());
-    }
+    return end;
 }
 
 std::optional<std::string> BatchRun::package_hint() const {
@@ -502,7 +579,7 @@ std::pair<std::string, Emphasis> BatchRun::export_data(document_list& list) {
                 outcome_.write_failed = true;
             } else {
                 outcome_.exported = true;
-                outcome_.lists_written.push_back(output_file_path(path, s.file_type));
+                outcome_.written.push_back(output_file_path(path, s.file_type));
             }
             return answer;
         } catch (const std::exception& e) {

@@ -11,6 +11,7 @@
 
 #include "batch/ordered_pool.h"
 #include "batch/packages.h"
+#include "batch/reading_use.h"
 #include "batch/run_panel.h"
 #include "batch/run_report.h"
 #include "batch/run_settings.h"
@@ -47,10 +48,12 @@ struct RunOutcome {
     std::string message;  // the last status message
     Emphasis emphasis = Emphasis::neutral;
     std::vector<ReportRow> report;  // one row per file read, in folder order
-    // The lists written (native text, in the order written: one, or one per
-    // client in the separate layout) and the run report, when written.
-    std::vector<std::string> lists_written;
+    // The files written (native text, in the order written): the list (one
+    // per client in the separate layout), the inspections or the mapping
+    // check; and the run report, when written.
+    std::vector<std::string> written;
     std::optional<std::string> report_written;
+    std::string findings;  // what a mapping check found, in one line; "" for other runs
 };
 
 // One batch run: every PDF of the organizer folder through the reader of
@@ -68,6 +71,7 @@ class BatchRun {
         "No data found in the organizers. Did you select the correct Tax Software";
     static constexpr const char* contact_address = "support@quorvane.example";
     static constexpr const char* gosystem_message = "GoSystem Tax RS organizers cannot be read yet.";
+    static constexpr const char* inspection_suffix = " inspection.pdf";
 
     BatchRun(const RunSettings& settings, RunPanel& panel, ReaderFactory factory = make_reader, int jobs = 0);
 
@@ -85,8 +89,9 @@ class BatchRun {
     const RunOutcome& outcome() const { return outcome_; }
 
     // The folder's regular files whose lower-cased name ends with ".pdf",
-    // sorted by name, as native text (support/paths.h). Throws UserError
-    // naming the folder when it cannot be listed, also half-way.
+    // but not with " inspection.pdf" (the program's own inspections), sorted
+    // by name, as native text (support/paths.h). Throws UserError naming the
+    // folder when it cannot be listed, also half-way.
     static std::vector<std::string> list_pdf_files(const std::string& folder);
 
     void process_drake_organizers(const std::vector<std::string>& pdf_files);
@@ -96,6 +101,10 @@ class BatchRun {
 
     // Names and writes the output; returns the message and its emphasis.
     std::pair<std::string, Emphasis> export_data(document_list& list);
+
+    // What a run that makes something else than the list (an inspection or
+    // mapping check run) makes, as the settings ask; nothing for a list run.
+    static std::unique_ptr<ReadingUse> use_for(const RunSettingsValues& settings);
 
     // The texts of the ticked checklist entries; logs "Selected Pages: ...".
     std::vector<std::string> get_checkbox_filter_pages() const;
@@ -137,8 +146,18 @@ class BatchRun {
         HeldLogRecords log;                   // the file's log records, held back
     };
 
-    // Lists the folder and runs the chosen package's loop. Throws UserError
-    // when the folder cannot be listed or the package has no reader.
+    // How a run ends: the message, its emphasis, a failure of the report,
+    // and whether the closing message shows.
+    struct RunEnd {
+        std::string message;
+        Emphasis emphasis = Emphasis::error;
+        std::optional<std::string> report_failure;
+        bool closing = true;
+    };
+
+    // Lists the folder (or takes the one file the settings name) and runs
+    // the chosen package's loop. Throws UserError when the folder cannot be
+    // listed or the package has no reader.
     void run_package_loop();
     // Shows why the run ended before reading anything.
     void end_early(const std::string& message);
@@ -161,9 +180,16 @@ class BatchRun {
     // Takes one file's result in folder order: writes its log records, adds
     // its rows to the list and its row to the report, records its failure.
     void take_result(const std::string& name, FileResult result);
-    // After the last file: the export, the report, the summary line, the
-    // final message and the closing message.
+    // Hands a file's reading to the run's use, when it has one; its
+    // failure fails the file.
+    void use_reading(const FileWork& work, FileResult& result) const;
+    // After the last file: the export and the report (or what the use
+    // makes), the summary line, the final message and the closing message.
     void finish(bool closing_after_no_data);
+    // The list's end: the export (nothing when the run was stopped during
+    // it), the package hint, the report.
+    std::optional<RunEnd> end_of_list(bool closing_after_no_data);
+    RunEnd end_of_use();
     std::unique_ptr<OrganizerReader> build(Package package, const std::string& pdf_file,
                                            const std::string& product, StatusLine& status);
     bool skipped_by_year(const std::optional<std::string>& year) const;
@@ -188,6 +214,7 @@ class BatchRun {
     RunOutcome outcome_;
     int jobs_;
     OrderedPool<FileResult> pool_;
+    std::unique_ptr<ReadingUse> use_;
     std::optional<std::int64_t> stamp_seconds_;
 };
 

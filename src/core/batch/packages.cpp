@@ -39,20 +39,41 @@ const PackageInfo& package_info(Package package) {
 }
 
 std::optional<std::vector<std::string>> checklist_for(Package package) {
+    const std::optional<MappingFile> mapping = mapping_for(package);
+    if (!mapping) {
+        return std::nullopt;
+    }
+    return extract_keys_mappings_list(*mapping);
+}
+
+std::optional<MappingFile> mapping_for(Package package) {
     switch (package) {
         case Package::cch_axcess:
         case Package::cch_prosystem:
-            return cch_organizer::extract_keys_mappings_list();
+            return cch_organizer::mapping();
         case Package::drake:
-            return DrakeOrganizer::extract_keys_mappings_list();
+            return DrakeOrganizer::mapping();
         case Package::lacerte:
-            return lacerte_organizer::extract_keys_mappings_list();
+            return lacerte_organizer::mapping();
         case Package::ultratax:
-            return ultratax_organizer::extract_keys_mappings_list();
+            return ultratax_organizer::mapping();
         case Package::gosystem:
             break;
     }
     return std::nullopt;
+}
+
+double line_gap(Package package) {
+    switch (package) {
+        case Package::drake:
+            return DrakeOrganizer::line_gap;
+        case Package::lacerte:
+            return lacerte_organizer::line_gap;
+        case Package::ultratax:
+            return ultratax_organizer::line_gap;
+        default:
+            return cch_organizer::line_gap;
+    }
 }
 
 }  // namespace pellinor

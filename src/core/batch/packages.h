@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "resources/mapping_file.h"
+
 namespace pellinor {
 
 enum class Package { cch_axcess, cch_prosystem, drake, lacerte, ultratax, gosystem };
@@ -28,5 +30,12 @@ const PackageInfo& package_info(Package package);
 // The items checklist of a package, from its mapping file; nothing for a
 // package without a reader (GoSystem). Throws MappingError.
 std::optional<std::vector<std::string>> checklist_for(Package package);
+
+// The mapping file of a package's reader; nothing for GoSystem. Throws
+// MappingError.
+std::optional<MappingFile> mapping_for(Package package);
+
+// The gap threshold of the package's merged lines (its reader's).
+double line_gap(Package package);
 
 }  // namespace pellinor

@@ -15,9 +15,11 @@ std::unique_ptr<OrganizerReader> make_reader(const ReaderRequest& r) {
             return std::make_unique<cch_organizer>(r.parent, r.pdf_file, r.organizer_file_path, r.product,
                                                    r.ticked_entries);
         case Package::drake:
-            return std::make_unique<DrakeOrganizer>(r.parent, r.pdf_file, r.organizer_file_path, r.ticked_entries);
+            return std::make_unique<DrakeOrganizer>(r.parent, r.pdf_file, r.organizer_file_path,
+                                                    r.ticked_entries);
         case Package::lacerte:
-            return std::make_unique<lacerte_organizer>(r.parent, r.pdf_file, r.organizer_file_path, r.ticked_entries);
+            return std::make_unique<lacerte_organizer>(r.parent, r.pdf_file, r.organizer_file_path,
+                                                       r.ticked_entries);
         case Package::ultratax:
             return std::make_unique<ultratax_organizer>(r.parent, r.pdf_file, r.organizer_file_path,
                                                         r.ticked_entries);

@@ -14,7 +14,7 @@ enum class Emphasis { neutral, strong, error };
 // the run's two buttons and the progress bar. Implementations hand every
 // change to the window's thread; all calls may come from the worker.
 class RunPanel : public StatusLine {
-public:
+  public:
     // Logs "Current Organizer Message: {message}" at info level through the
     // root logger, then shows the message with its emphasis.
     void update_current_message(const std::string& message, Emphasis toggle = Emphasis::neutral);

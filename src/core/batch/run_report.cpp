@@ -47,18 +47,25 @@ DataTable run_report_table(const std::vector<ReportRow>& rows) {
     return table;
 }
 
-std::optional<std::string> write_run_report(const std::vector<ReportRow>& rows, const std::string& file_path,
-                                            std::string_view file_type) {
-    const DataTable table = run_report_table(rows);
+std::optional<std::string> write_one_sheet(const DataTable& table, const std::string& sheet,
+                                           const std::vector<bool>& highlighted, const std::string& file_path,
+                                           std::string_view file_type) {
     const std::optional<std::string> held =
         write_output_file(file_path, file_type, table, false, [&](XlsxWriter& wb, const std::string& shown) {
             SheetLayout layout;
-            for (const ReportRow& r : rows) {
-                layout.highlighted_rows.push_back(r.needs_attention());
-            }
-            write_table_sheet(wb, "Run Report", table, layout, shown);
+            layout.highlighted_rows = highlighted;
+            write_table_sheet(wb, sheet, table, layout, shown);
         });
     return held ? std::optional<std::string>(document_list::file_in_use(*held)) : std::nullopt;
+}
+
+std::optional<std::string> write_run_report(const std::vector<ReportRow>& rows, const std::string& file_path,
+                                            std::string_view file_type) {
+    std::vector<bool> highlighted;
+    for (const ReportRow& r : rows) {
+        highlighted.push_back(r.needs_attention());
+    }
+    return write_one_sheet(run_report_table(rows), "Run Report", highlighted, file_path, file_type);
 }
 
 std::string run_summary_line(const std::vector<ReportRow>& rows) {

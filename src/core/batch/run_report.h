@@ -35,6 +35,15 @@ struct ReportRow {
 // "Documents Listed", "Outcome"; one row per organizer in run order.
 DataTable run_report_table(const std::vector<ReportRow>& rows);
 
+// Writes `table` to "{file_path}.csv" when `file_type` is "csv", else to
+// "{file_path}.xlsx" as its one sheet `sheet` (header bold, frozen and
+// filtered; the rows `highlighted` says filled). Replaces the file whole or
+// not at all. Returns the file-in-use answer when the file is held open by
+// another program; throws WriteError on any other failure.
+std::optional<std::string> write_one_sheet(const DataTable& table, const std::string& sheet,
+                                           const std::vector<bool>& highlighted, const std::string& file_path,
+                                           std::string_view file_type);
+
 // Writes the report to "{file_path}.csv" when `file_type` is "csv", else to
 // "{file_path}.xlsx" with the one sheet "Run Report" (header bold, frozen
 // and filtered; the rows that need attention filled). Replaces the file

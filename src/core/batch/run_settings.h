@@ -14,6 +14,10 @@ inline constexpr const char* layout_one_line_per_entry = "One line per entry";
 inline constexpr const char* layout_one_line_per_organizer = "One line per organizer";
 inline constexpr const char* layout_separate_files = "Separate Excel Files By Each Client";
 
+// What a run makes of the organizers: the document request list (and its
+// report), an inspection PDF of each, or a check of the mapping file.
+enum class RunKind { list, inspection, mapping_check };
+
 // The values a batch run reads from the panel.
 struct RunSettingsValues {
     std::string package = "CCH Axcess Tax";
@@ -28,6 +32,9 @@ struct RunSettingsValues {
     bool bold_doc_label = false;
     std::string year_version = default_tax_year();  // the "Tax year" setting
     bool write_run_report = false;                  // the run report beside the list ("Write Run Report")
+    RunKind kind = RunKind::list;
+    std::string inspection_folder;  // where inspections go (native text); "" beside each organizer
+    std::string only_file;          // the one PDF of the folder to read (native name); "" for all of them
 };
 
 // The run settings, kept current by the panel on the window's thread and

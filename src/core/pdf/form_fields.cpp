@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include "pdf/pdf_text_document.h"
@@ -58,7 +60,51 @@ std::string partial_name(QPDFObjectHandle t) {
 struct Pending {
     QPDFObjectHandle node;
     std::string prefix;
+    std::size_t owner;  // the field (index) a widget without a name belongs to; npos for none
 };
+
+// The 0-based page of each annotation the pages list.
+std::map<QPDFObjGen, int> annotation_pages(QPDF& pdf) {
+    std::map<QPDFObjGen, int> pages;
+    int index = 0;
+    for (QPDFObjectHandle page : pdf.getAllPages()) {
+        QPDFObjectHandle annots = page.getKey("/Annots");
+        if (annots.isArray()) {
+            for (QPDFObjectHandle annot : annots.aitems()) {
+                if (annot.isIndirect()) {
+                    pages.emplace(annot.getObjGen(), index);
+                }
+            }
+        }
+        ++index;
+    }
+    return pages;
+}
+
+// The widget of `node` when it has a rectangle of four numbers.
+std::optional<FormFields::Field::Widget> widget_of(QPDFObjectHandle node,
+                                                   const std::map<QPDFObjGen, int>& pages) {
+    QPDFObjectHandle rect = node.getKey("/Rect");
+    double r[4];
+    if (!rect.isArray() || rect.getArrayNItems() != 4) {
+        return std::nullopt;
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (!rect.getArrayItem(i).getValueAsNumber(r[i])) {
+            return std::nullopt;
+        }
+    }
+    FormFields::Field::Widget w;
+    w.rect[0] = std::min(r[0], r[2]);
+    w.rect[1] = std::min(r[1], r[3]);
+    w.rect[2] = std::max(r[0], r[2]);
+    w.rect[3] = std::max(r[1], r[3]);
+    if (node.isIndirect()) {
+        const auto page = pages.find(node.getObjGen());
+        w.page = page == pages.end() ? -1 : page->second;
+    }
+    return w;
+}
 
 }  // namespace
 
@@ -77,7 +123,9 @@ FormFields::FormFields(std::vector<Field> fields) {
         if (added) {
             fields_.push_back(std::move(f));
         } else {
-            fields_[it->second].entries = std::move(f.entries);
+            Field& kept = fields_[it->second];
+            kept.entries = std::move(f.entries);
+            kept.widgets.insert(kept.widgets.end(), f.widgets.begin(), f.widgets.end());
         }
     }
     sorted_.resize(fields_.size());
@@ -88,7 +136,7 @@ FormFields::FormFields(std::vector<Field> fields) {
               [&](std::size_t a, std::size_t b) { return fields_[a].name < fields_[b].name; });
 }
 
-FormFields FormFields::read(const std::filesystem::path& path) {
+FormFields FormFields::read(const std::filesystem::path& path, bool with_widgets) {
     // QPDF makes its default logger on first use without a lock; making it
     // once here orders that before every reading thread's use.
     static std::once_flag logger_made;
@@ -109,11 +157,13 @@ FormFields FormFields::read(const std::filesystem::path& path) {
         if (!form.isDictionary() || !form.getKey("/Fields").isArray()) {
             return {};
         }
+        const std::map<QPDFObjGen, int> pages =
+            with_widgets ? annotation_pages(pdf) : std::map<QPDFObjGen, int>();
         std::set<QPDFObjGen> seen;
         std::vector<Pending> stack;
         std::vector<QPDFObjectHandle> top = form.getKey("/Fields").getArrayAsVector();
         for (auto it = top.rbegin(); it != top.rend(); ++it) {
-            stack.push_back({*it, ""});
+            stack.push_back({*it, "", std::string::npos});
         }
         while (!stack.empty()) {
             Pending p = std::move(stack.back());
@@ -122,6 +172,7 @@ FormFields FormFields::read(const std::filesystem::path& path) {
                 continue;
             }
             std::string name = p.prefix;
+            std::size_t owner = p.owner;
             if (p.node.hasKey("/T")) {
                 const std::string own = partial_name(p.node.getKey("/T"));
                 name = p.prefix.empty() ? own : p.prefix + "." + own;
@@ -136,13 +187,19 @@ FormFields FormFields::read(const std::filesystem::path& path) {
                         field.entries.emplace_back(key, std::move(shown));
                     }
                 }
+                owner = fields.size();
                 fields.push_back(std::move(field));
+            }
+            if (with_widgets && owner != std::string::npos) {
+                if (const auto widget = widget_of(p.node, pages)) {
+                    fields[owner].widgets.push_back(*widget);
+                }
             }
             QPDFObjectHandle kids = p.node.getKey("/Kids");
             if (kids.isArray()) {
                 std::vector<QPDFObjectHandle> items = kids.getArrayAsVector();
                 for (auto it = items.rbegin(); it != items.rend(); ++it) {
-                    stack.push_back({*it, name});
+                    stack.push_back({*it, name, owner});
                 }
             }
         }
@@ -163,7 +220,8 @@ std::vector<const FormFields::Field*> FormFields::with_prefix(std::string_view p
     auto first = std::lower_bound(sorted_.begin(), sorted_.end(), prefix,
                                   [&](std::size_t i, std::string_view p) { return fields_[i].name < p; });
     std::vector<const Field*> out;
-    for (auto it = first; it != sorted_.end() && fields_[*it].name.compare(0, prefix.size(), prefix) == 0; ++it) {
+    for (auto it = first; it != sorted_.end() && fields_[*it].name.compare(0, prefix.size(), prefix) == 0;
+         ++it) {
         out.push_back(&fields_[*it]);
     }
     return out;

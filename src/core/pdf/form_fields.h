@@ -11,7 +11,7 @@ namespace pellinor {
 
 // The named fields of a PDF's interactive form.
 class FormFields {
-public:
+  public:
     struct Field {
         std::string name;  // fully qualified: the ancestors' partial names and its own, joined by "."
         // The field's own dictionary entries whose values are text-like,
@@ -19,6 +19,15 @@ public:
         // to UTF-8, names without the slash, numbers and booleans as
         // written, arrays of those joined by ", ".
         std::vector<std::pair<std::string, std::string>> entries;
+
+        // Where the field shows: its widgets' rectangles in the user space
+        // of their page (x0, y0, x1, y1, normalised), `page` 0-based or -1
+        // when no page lists the widget. Read only when asked for.
+        struct Widget {
+            int page = -1;
+            double rect[4] = {0, 0, 0, 0};
+        };
+        std::vector<Widget> widgets;
 
         // The entry's text, or nullptr when the field has no such entry.
         const std::string* entry(std::string_view key) const;
@@ -31,8 +40,10 @@ public:
     // before their kids. A name that occurs twice keeps its first place and
     // the later field's entries. Loops in the field tree and kids that are
     // not dictionaries are skipped. A PDF without a form gives no fields.
-    // Throws PdfError naming the file when it cannot be read.
-    static FormFields read(const std::filesystem::path& path);
+    // With `with_widgets`, each field's widgets too (those of a name that
+    // occurs twice joined). Throws PdfError naming the file when it cannot
+    // be read.
+    static FormFields read(const std::filesystem::path& path, bool with_widgets = false);
 
     const std::vector<Field>& in_form_order() const { return fields_; }
     bool empty() const { return fields_.empty(); }
@@ -44,7 +55,7 @@ public:
     // names; found through a sorted index, without scanning every name.
     std::vector<const Field*> with_prefix(std::string_view prefix) const;
 
-private:
+  private:
     std::vector<Field> fields_;
     std::unordered_map<std::string, std::size_t> by_name_;
     std::vector<std::size_t> sorted_;  // field positions in byte order of names

@@ -7,6 +7,43 @@
 
 namespace pellinor {
 
+double PageFrame::width() const {
+    return rotation == 90 || rotation == 270 ? y1 - y0 : x1 - x0;
+}
+
+double PageFrame::height() const {
+    return rotation == 90 || rotation == 270 ? x1 - x0 : y1 - y0;
+}
+
+std::array<double, 6> PageFrame::display_to_user() const {
+    switch (rotation) {
+        case 90:
+            return {0, 1, 1, 0, x0, y0};
+        case 180:
+            return {-1, 0, 0, 1, x1, y0};
+        case 270:
+            return {0, -1, -1, 0, x1, y1};
+        default:
+            return {1, 0, 0, -1, x0, y1};
+    }
+}
+
+BBox PageFrame::to_display(double ux0, double uy0, double ux1, double uy1) const {
+    // The inverse of display_to_user, corner by corner.
+    const std::array<double, 6> m = display_to_user();
+    const double det = m[0] * m[3] - m[1] * m[2];
+    auto display = [&](double u, double v, double& x, double& y) {
+        const double du = u - m[4];
+        const double dv = v - m[5];
+        x = (m[3] * du - m[2] * dv) / det;
+        y = (m[0] * dv - m[1] * du) / det;
+    };
+    double ax = 0, ay = 0, bx = 0, by = 0;
+    display(ux0, uy0, ax, ay);
+    display(ux1, uy1, bx, by);
+    return {std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)};
+}
+
 namespace {
 
 constexpr double line_tolerance = 3.0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,25 @@ struct BBox {
     double top = 0;
     double x1 = 0;
     double bottom = 0;
+};
+
+// How a page's user space shows in the frame of the page model (points
+// from the displayed page's top-left corner, y growing downwards): its
+// MediaBox, normalised, and its /Rotate (0, 90, 180 or 270).
+struct PageFrame {
+    double x0 = 0;
+    double y0 = 0;
+    double x1 = 612;
+    double y1 = 792;
+    int rotation = 0;
+
+    double width() const;  // as displayed
+    double height() const;
+    // The matrix (a b c d e f, as PDF's "cm" takes it) from the displayed
+    // frame to user space.
+    std::array<double, 6> display_to_user() const;
+    // A user-space rectangle (corners in any order) in the displayed frame.
+    BBox to_display(double ux0, double uy0, double ux1, double uy1) const;
 };
 
 // Text with its box in points from the page's top-left corner, y growing

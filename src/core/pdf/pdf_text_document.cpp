@@ -301,6 +301,21 @@ int PdfTextDocument::page_count() const {
     return impl_->doc->getNumPages();
 }
 
+PageFrame PdfTextDocument::frame(int index) {
+    PageFrame frame;
+    Page* p = impl_->doc->getPage(index + 1);
+    if (p == nullptr) {
+        return frame;
+    }
+    const PDFRectangle* box = p->getMediaBox();
+    frame.x0 = std::min(box->x1, box->x2);
+    frame.y0 = std::min(box->y1, box->y2);
+    frame.x1 = std::max(box->x1, box->x2);
+    frame.y1 = std::max(box->y1, box->y2);
+    frame.rotation = p->getRotate();
+    return frame;
+}
+
 PageText PdfTextDocument::page(int index) {
     PageText page;
     const int number = index + 1;

@@ -36,6 +36,8 @@ class PdfTextDocument {
     // content cannot be read gives its size and no words. Fills the
     // document's caches (see above), so it is not const.
     PageText page(int index);
+    // How page `index` shows in the frame of its text.
+    PageFrame frame(int index);
 
   private:
     struct Impl;

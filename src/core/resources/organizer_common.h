@@ -205,15 +205,12 @@ struct Classification {
     std::optional<std::string> form_name;
 };
 
-// The mapping file and the items checklist of a reader class, from its
-// `mapping_file_name` and `label_member`. Both throw MappingError.
+// The mapping file of a reader class, from its `mapping_file_name` and
+// `label_member`. Throws MappingError.
 template <typename Reader>
 struct ReaderMapping {
     static MappingFile mapping() {
         return MappingFile::load(mapping_path(Reader::mapping_file_name), Reader::label_member);
-    }
-    static std::vector<std::string> extract_keys_mappings_list() {
-        return pellinor::extract_keys_mappings_list(mapping());
     }
 };
 

@@ -11,6 +11,7 @@ namespace {
 
 std::mutex base_mutex;
 std::filesystem::path base_directory;
+std::filesystem::path user_mappings;  // under base_mutex
 
 bool has_mappings(const std::filesystem::path& dir) {
     std::error_code ec;
@@ -26,7 +27,8 @@ void locate_installation(const std::filesystem::path& program) {
         exe = std::filesystem::absolute(program, ec);
     }
     const std::filesystem::path dir = exe.parent_path();
-    for (const std::filesystem::path& candidate : {dir / ".." / "share" / "quorvane-pellinor", dir / "..", dir}) {
+    for (const std::filesystem::path& candidate :
+         {dir / ".." / "share" / "quorvane-pellinor", dir / "..", dir}) {
         if (has_mappings(candidate)) {
             set_installation_base(std::filesystem::weakly_canonical(candidate, ec));
             return;
@@ -58,7 +60,27 @@ std::filesystem::path resource_path(const std::filesystem::path& relative_path) 
     return installation_base() / relative_path;
 }
 
+void set_user_mapping_folder(const std::filesystem::path& folder) {
+    std::lock_guard lock(base_mutex);
+    user_mappings = folder;
+}
+
+std::filesystem::path user_mapping_folder() {
+    std::lock_guard lock(base_mutex);
+    return user_mappings;
+}
+
+std::filesystem::path default_user_mapping_folder() {
+    const std::filesystem::path data = user_data_folder();
+    return data.empty() ? data : data / "mappings";
+}
+
 std::filesystem::path mapping_path(const std::string& file_name) {
+    const std::filesystem::path user = user_mapping_folder();
+    std::error_code ec;
+    if (!user.empty() && std::filesystem::is_regular_file(user / path_of(file_name), ec)) {
+        return user / path_of(file_name);
+    }
     return resource_path(std::filesystem::path("mappings") / path_of(file_name));
 }
 

@@ -27,6 +27,17 @@ std::filesystem::path installation_base();
 // returned unchanged.
 std::filesystem::path resource_path(const std::filesystem::path& relative_path);
 
+// The folder of an office's own mapping files (the command line's
+// --mappings, the window's per-user folder): a file there overrides the
+// installed one of the same name. None at first.
+void set_user_mapping_folder(const std::filesystem::path& folder);
+std::filesystem::path user_mapping_folder();
+
+// The per-user mapping folder: "mappings" in the user's application data
+// folder (user_data_folder()); empty when the system names none.
+std::filesystem::path default_user_mapping_folder();
+
+// "{user mapping folder}/{file_name}" when that file exists, else
 // "{base}/mappings/{file_name}".
 std::filesystem::path mapping_path(const std::string& file_name);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #ifdef _WIN32
@@ -56,6 +57,14 @@ std::filesystem::path running_program() {
     }
     buffer.resize(length);
     return std::filesystem::path(buffer);
+}
+
+std::filesystem::path user_data_folder() {
+    const wchar_t* roaming = _wgetenv(L"APPDATA");
+    if (roaming == nullptr || *roaming == L'\0') {
+        return {};
+    }
+    return std::filesystem::path(roaming) / "Quorvane" / "Pellinor";
 }
 
 void use_utf8_console() {
@@ -114,6 +123,18 @@ std::tm local_time(std::time_t time) {
 std::filesystem::path running_program() {
     std::error_code ec;
     return std::filesystem::read_symlink("/proc/self/exe", ec);
+}
+
+std::filesystem::path user_data_folder() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data != nullptr && *data == '/') {
+        return std::filesystem::path(data) / "Quorvane" / "Pellinor";
+    }
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home == '\0') {
+        return {};
+    }
+    return std::filesystem::path(home) / ".local" / "share" / "Quorvane" / "Pellinor";
 }
 
 void use_utf8_console() {}

@@ -32,6 +32,12 @@ std::tm local_time(std::time_t time);
 // empty when the system does not tell.
 std::filesystem::path running_program();
 
+// The user's own application data folder, as Qt's AppDataLocation names it
+// for organization "Quorvane" and application "Pellinor": "Quorvane/Pellinor"
+// in %APPDATA% on Windows, in $XDG_DATA_HOME (~/.local/share without it)
+// elsewhere. Empty when the system names no such folder.
+std::filesystem::path user_data_folder();
+
 // Makes the console show UTF-8 output as such (Windows); nothing elsewhere.
 void use_utf8_console();
 
