@@ -11,6 +11,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "pdf/page_text.h"
 #include "pdf/pdf_syntax.h"
 #include "support/text.h"
 
@@ -107,40 +108,19 @@ int code_width(unsigned code, Font font) {
 // Maps points of the displayed frame (top-down) to user space and gives
 // the user-space directions of the displayed x axis and of "up".
 struct Frame {
-    double w;
-    double h;
-    int rotation;
+    PageFrame page;
+
+    explicit Frame(const PageSpec& spec)
+        : page{spec.x0, spec.y0, spec.x0 + spec.width, spec.y0 + spec.height, spec.rotation} {}
 
     void to_user(double x, double y, double& ux, double& uy) const {
-        switch (rotation) {
-            case 90:
-                ux = y;
-                uy = x;
-                break;
-            case 180:
-                ux = w - x;
-                uy = y;
-                break;
-            case 270:
-                ux = w - y;
-                uy = h - x;
-                break;
-            default:
-                ux = x;
-                uy = h - y;
-        }
+        const std::array<double, 6> m = page.display_to_user();
+        ux = m[0] * x + m[2] * y + m[4];
+        uy = m[1] * x + m[3] * y + m[5];
     }
-    std::array<double, 4> axes() const {  // baseline direction, then up direction
-        switch (rotation) {
-            case 90:
-                return {0, 1, -1, 0};
-            case 180:
-                return {-1, 0, 0, -1};
-            case 270:
-                return {0, -1, 1, 0};
-            default:
-                return {1, 0, 0, 1};
-        }
+    std::array<double, 4> axes() const {  // baseline direction, then up direction (display's -y)
+        const std::array<double, 6> m = page.display_to_user();
+        return {m[0], m[1], -m[2], -m[3]};
     }
 };
 
@@ -197,7 +177,7 @@ std::string text_operand(const std::string& text, Font font) {
 }
 
 std::string page_content(const PageSpec& page) {
-    const Frame frame{page.width, page.height, page.rotation};
+    const Frame frame(page);
     std::string content;
     for (const TextItem& t : page.texts) {
         double ux = 0;
@@ -364,7 +344,7 @@ void add_field(QPDF& pdf, const FieldSpec& f, const std::vector<QPDFObjectHandle
 
     QPDFObjectHandle field = parent;
     const PageSpec& spec = specs[static_cast<std::size_t>(f.page)];
-    const Frame frame{spec.width, spec.height, spec.rotation};
+    const Frame frame(spec);
     double ax = 0;
     double ay = 0;
     double bx = 0;
@@ -441,7 +421,7 @@ std::string pdf_bytes(const DocumentSpec& spec) {
     for (const PageSpec& p : spec.pages) {
         QPDFObjectHandle page = QPDFObjectHandle::newDictionary();
         page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
-        page.replaceKey("/MediaBox", rectangle(0, 0, p.width, p.height));
+        page.replaceKey("/MediaBox", rectangle(p.x0, p.y0, p.x0 + p.width, p.y0 + p.height));
         if (p.rotation != 0) {
             page.replaceKey("/Rotate", QPDFObjectHandle::newInteger(p.rotation));
         }

@@ -54,6 +54,8 @@ struct PageSpec {
     double height = 792;
     int rotation = 0;  // /Rotate: 0, 90, 180 or 270
     std::vector<TextItem> texts = {};
+    double x0 = 0;  // the MediaBox's lower left corner: a moved origin changes no position on the page
+    double y0 = 0;
 };
 
 // A text field. `name` is fully qualified: "a.b.c" makes the parents "a"

@@ -136,7 +136,9 @@ void BatchRun::run_package_loop() {
     const RunSettingsValues start = settings_.read();
     pdf_files_ = start.only_file.empty() ? list_pdf_files(start.organizer_location)
                                          : std::vector<std::string>{start.only_file};
-    use_ = use_for(start);
+    if (!use_) {
+        use_ = use_for(start);
+    }
     root_logger().info("Processing Organizers for {}", start.package);
     package_ = package_from_name(start.package).value_or(Package::gosystem);
     switch (package_) {

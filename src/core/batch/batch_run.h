@@ -105,6 +105,9 @@ class BatchRun {
     // What a run that makes something else than the list (an inspection or
     // mapping check run) makes, as the settings ask; nothing for a list run.
     static std::unique_ptr<ReadingUse> use_for(const RunSettingsValues& settings);
+    // Hands each organizer's reading to `use` in place of the list, whatever
+    // the settings' kind (tests that look at the readings).
+    void use_instead(std::unique_ptr<ReadingUse> use) { use_ = std::move(use); }
 
     // The texts of the ticked checklist entries; logs "Selected Pages: ...".
     std::vector<std::string> get_checkbox_filter_pages() const;

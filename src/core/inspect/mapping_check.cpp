@@ -86,7 +86,10 @@ std::optional<NearbyText> nearby_text(const PageRecord& page, const BBox& box, c
     std::optional<NearbyText> best;
     double best_distance = 0;
     for (const MergedLine& line : page.lines) {
-        if (!within(box, line, search_distance) ||
+        // A line the box could not hold, moved as it may be, is no value it missed.
+        const bool fits = line.x1 - line.x0 <= box.x1 - box.x0 + 2 * box_tolerance &&
+                          line.bottom - line.top <= box.bottom - box.top + 2 * box_tolerance;
+        if (!fits || !within(box, line, search_distance) ||
             std::any_of(taken.begin(), taken.end(), [&](const BBox& t) { return holds(t, line); })) {
             continue;
         }
@@ -98,7 +101,8 @@ std::optional<NearbyText> nearby_text(const PageRecord& page, const BBox& box, c
             candidate.dy = (line.top + line.bottom) / 2 - (box.top + box.bottom) / 2;
         }
         const double distance = std::hypot(candidate.dx, candidate.dy);
-        if (!best || distance < best_distance) {
+        const bool near = std::abs(candidate.dx) <= search_distance && std::abs(candidate.dy) <= search_distance;
+        if (near && (!best || distance < best_distance)) {
             best = std::move(candidate);
             best_distance = distance;
         }

@@ -22,7 +22,8 @@ struct NearbyText {
 };
 
 // The run of words (a merged line of `page`) that the empty box `box` most
-// likely missed, when one stands within 40 points of it: lines that another
+// likely missed, when one stands within 40 points of it and the box, moved
+// by no more than 40 points either way, could hold it: lines that another
 // field's box on the page holds (`taken`) are not considered. The shift
 // keeps the line where the page's fields that gave text hold theirs
 // (`typical`: the line's left edge and top minus its box's, as those fields
