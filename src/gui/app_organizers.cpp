@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <filesystem>
@@ -306,6 +308,13 @@ void app_organizers::build_checklist() {
     filtered_list_frame->setMinimumHeight(8 * entry_height + margins.top() + margins.bottom() +
                                           2 * filtered_list_frame->frameWidth());
     place(filtered_list_frame);
+    label_mapping = add_label("", 0, 10, 700);
+
+    button_inspect = new QPushButton("Inspec&t an Organizer...");
+    button_inspect->setToolTip(
+        "Draw on one organizer's pages where each form label and value was looked for and what was found");
+    place(button_inspect);
+    connect(button_inspect, &QPushButton::clicked, this, &app_organizers::inspect_organizer);
 }
 
 void app_organizers::build_file_type_choice() {
@@ -580,7 +589,10 @@ bool app_organizers::build_checkbox_filters_pages() {
     const auto package = pellinor::package_from_name(combo_tax_software->currentText().toStdString());
     std::optional<std::vector<std::string>> entries;
     try {
-        entries = pellinor::checklist_for(package.value_or(pellinor::Package::gosystem));
+        if (const auto mapping = pellinor::mapping_for(package.value_or(pellinor::Package::gosystem))) {
+            entries = pellinor::extract_keys_mappings_list(*mapping);
+            label_mapping->setText("Mapping: " + q(pellinor::shown_text(mapping->path())));
+        }
     } catch (const std::exception& e) {
         // The entries loaded last are shown again below.
         update_current_message(e.what(), Emphasis::error);
@@ -664,31 +676,65 @@ void app_organizers::handler_configure_logger() {
 }
 
 void app_organizers::start_handler_preparing_data() {
+    start_run(settings_);
+}
+
+void app_organizers::inspect_organizer() {
+    const QString pdf = FileDialogs::open_file(this, "Inspect an Organizer", "PDF files (*.pdf)");
+    pellinor::root_logger().info("File selected: {}", pdf.toStdString());
+    if (pdf.isEmpty()) {
+        return;
+    }
+    const QString folder = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
+                               .filePath("Quorvane Pellinor inspections");
+    QDir().mkpath(folder);
+    const QFileInfo file(pdf);
+    inspection_settings_.update([&](pellinor::RunSettingsValues& v) {
+        v = settings_.read();
+        v.kind = pellinor::RunKind::inspection;
+        v.organizer_location = file.absolutePath().toStdString() + "/";
+        v.only_file = file.fileName().toStdString();
+        v.inspection_folder = folder.toStdString();
+    });
+    start_run(inspection_settings_);
+}
+
+void app_organizers::start_run(const pellinor::RunSettings& settings) {
     if (worker_.joinable()) {
         worker_.join();
     }
-    run_ = std::make_unique<pellinor::BatchRun>(settings_, *this);
+    run_ = std::make_unique<pellinor::BatchRun>(settings, *this);
     // The run disables the buttons itself; doing it here as well keeps a
     // second press from reaching this handler before the worker starts.
     button_process_organizers->setEnabled(false);
     button_path_to_organizers->setEnabled(false);
-    // The summary and the results of the run before do not stand beside this one.
-    run_summary->clear();
-    run_summary->setStyleSheet("");
-    set_result_buttons_enabled(false, false, false);
-    run_folder_ = settings_.read().organizer_location;
-    emit reading(q(run_folder_));
-    worker_ = std::thread([this, run = run_.get()] {
+    button_inspect->setEnabled(false);
+    const pellinor::RunSettingsValues values = settings.read();
+    if (values.kind == pellinor::RunKind::list) {
+        // The summary and the results of the run before do not stand beside this one.
+        run_summary->clear();
+        run_summary->setStyleSheet("");
+        set_result_buttons_enabled(false, false, false);
+        run_folder_ = values.organizer_location;
+    }
+    emit reading(q(values.organizer_location + values.only_file));
+    worker_ = std::thread([this, run = run_.get(), kind = values.kind] {
         run->handler_preparing_data();
-        on_window_thread([this, outcome = run->outcome()] { show_outcome(outcome); });
+        on_window_thread([this, outcome = run->outcome(), kind] { show_outcome(outcome, kind); });
     });
 }
 
-void app_organizers::show_outcome(const pellinor::RunOutcome& outcome) {
+void app_organizers::show_outcome(const pellinor::RunOutcome& outcome, pellinor::RunKind kind) {
+    emit reading("");
+    if (kind == pellinor::RunKind::inspection) {
+        if (!outcome.written.empty()) {
+            open(outcome.written.front());
+        }
+        return;
+    }
     last_outcome_ = outcome;
     const bool wrote = !outcome.written.empty() || outcome.report_written;
     set_result_buttons_enabled(!outcome.written.empty(), wrote, outcome.report_written.has_value());
-    emit reading("");
 }
 
 void app_organizers::set_result_buttons_enabled(bool list, bool folder, bool report) {
@@ -800,8 +846,10 @@ void app_organizers::set_closing_message(const std::string& text) {
 
 void app_organizers::set_run_buttons_enabled(bool enabled) {
     on_window_thread([this, enabled] {
-        button_process_organizers->setEnabled(enabled);
+        // An inspection may run before any folder was chosen.
+        button_process_organizers->setEnabled(enabled && organizer_location_);
         button_path_to_organizers->setEnabled(enabled);
+        button_inspect->setEnabled(enabled);
     });
 }
 

@@ -69,6 +69,11 @@ class app_organizers : public QWidget, public pellinor::RunPanel {
     bool build_checkbox_filters_pages();
     void set_path_to_extra_sheets();
     void start_handler_preparing_data();
+    // "Inspect an Organizer...": chooses one PDF and writes its inspection
+    // (a run of the tax software chosen, the items ticked) into a folder
+    // of the system's temporary files, then opens it through `opener`; the
+    // status line says where it is.
+    void inspect_organizer();
     void handler_configure_logger();
     // "Open List" (the first list the last run wrote), "Open Folder" (the
     // last run's organizer folder) and "Open Run Report", through `opener`;
@@ -114,6 +119,8 @@ class app_organizers : public QWidget, public pellinor::RunPanel {
     QComboBox* combo_output_format = nullptr;
     QPushButton* button_generate_checkbox_list = nullptr;
     QScrollArea* filtered_list_frame = nullptr;
+    QLabel* label_mapping = nullptr;        // "Mapping: {the mapping file in use}"
+    QPushButton* button_inspect = nullptr;  // "Inspect an Organizer..."
     QComboBox* combo_output_file_type = nullptr;
     QPushButton* button_attached_extra_sheets = nullptr;
     QLabel* label_extra_sheets_location = nullptr;
@@ -190,8 +197,11 @@ class app_organizers : public QWidget, public pellinor::RunPanel {
     void show_package(pellinor::Package package);
     // The folder a drop names: the folder itself, or the folder of one PDF.
     static std::optional<QString> dropped_folder(const QDropEvent& event);
-    // After a run: the Open buttons for what it wrote, the title back.
-    void show_outcome(const pellinor::RunOutcome& outcome);
+    // Starts a batch run of `settings` on the worker thread.
+    void start_run(const pellinor::RunSettings& settings);
+    // After a run, the title back and: the Open buttons for what a list run
+    // wrote, or the inspection opened.
+    void show_outcome(const pellinor::RunOutcome& outcome, pellinor::RunKind kind);
     void set_result_buttons_enabled(bool list, bool folder, bool report);
     void open(const std::string& path);
     // Runs `change` on the window's thread.
@@ -199,6 +209,7 @@ class app_organizers : public QWidget, public pellinor::RunPanel {
     void on_window_thread(Change change);
 
     pellinor::RunSettings settings_;
+    pellinor::RunSettings inspection_settings_;  // of the last inspection, which its run reads
     pellinor::SupportLog support_log_;
     KeptSettings kept_;
     std::filesystem::path

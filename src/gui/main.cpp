@@ -3,8 +3,10 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <optional>
 
 #include "App.h"
@@ -90,7 +92,13 @@ int main(int argc, char** argv) {
     pellinor::locate_installation(argv[0]);
 
     QApplication application(argc, argv);
-    QApplication::setApplicationName("pellinor");
+    // The names under which Qt finds the user's folders (AppDataLocation).
+    QApplication::setOrganizationName("Quorvane");
+    QApplication::setApplicationName("Pellinor");
+    const QString app_data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (!app_data.isEmpty()) {
+        pellinor::set_user_mapping_folder(std::filesystem::path(app_data.toStdU16String()) / "mappings");
+    }
     QApplication::setApplicationVersion(QString::fromStdString(std::string(pellinor::version())));
     if (command_line.reset_settings) {
         KeptSettings::forget_all();

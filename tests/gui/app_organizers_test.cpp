@@ -1,5 +1,7 @@
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -138,6 +140,7 @@ class AppOrganizersTest : public QObject {
     void cleanup() {
         window.reset();
         KeptSettings::forget_all();
+        pellinor::set_user_mapping_folder({});
         std::filesystem::current_path(start_dir);
         pellinor::set_installation_base(PELLINOR_BUILD_DATA_DIR);
         pellinor::set_root_level(spdlog::level::warn);
@@ -173,6 +176,7 @@ class AppOrganizersTest : public QObject {
             "Client",
             "Select which request items to include",
             "Refresh Items Checklist",
+            "Inspect an Organizer...",
             "\nOutput File Type:\n\nSelect the file type for the output.",
             "[xlsx] xlsx / csv",
             "Extra Sheets:\n        Select an Excel file and add its sheets to the output. Primarily used "
@@ -461,6 +465,38 @@ class AppOrganizersTest : public QObject {
                 !panel->button_open_report->isEnabled());
     }
 
+    // "Inspect an Organizer..." writes the inspection of the PDF chosen and
+    // opens it; the checklist says which mapping file is in use, the
+    // office's own where it has one.
+    void anOrganizerIsInspectedWithTheMappingInUse() {
+        TempDir office;
+        std::filesystem::copy_file(std::filesystem::path(PELLINOR_BUILD_DATA_DIR) / "mappings" / "drake.json",
+                                   office / "drake.json");
+        pellinor::set_user_mapping_folder(office.path());
+        TempDir dir;
+        copy_samples(dir, "drake", {"2024_ORG_1001_DRK_IND_John_Smith.pdf"});
+        app_organizers* panel = open_window();
+        std::vector<QUrl> opened;
+        panel->opener = [&](const QUrl& url) {
+            opened.push_back(url);
+            return true;
+        };
+        panel->combo_tax_software->setCurrentText("Drake");
+        QCOMPARE(panel->label_mapping->text(), q("Mapping: " + (office / "drake.json").string()));
+        FileDialogs::set_next_file(q((dir / "2024_ORG_1001_DRK_IND_John_Smith.pdf").string()));
+        panel->button_inspect->click();
+        panel->wait_for_run();
+        QCoreApplication::processEvents();
+        QCOMPARE(opened.size(), std::size_t{1});
+        const QString inspection = opened[0].toLocalFile();
+        QVERIFY(inspection.endsWith("/2024_ORG_1001_DRK_IND_John_Smith Inspection.pdf"));
+        QVERIFY(QFileInfo(inspection).isFile());
+        QCOMPARE(panel->current_organizer->text(), "Inspection written to " + inspection);
+        QVERIFY(!panel->button_process_organizers->isEnabled());  // still no folder chosen
+        QVERIFY(panel->button_inspect->isEnabled());
+        QFile::remove(inspection);
+    }
+
     // A folder dropped on the window is chosen as the button chooses it; a
     // PDF dropped chooses its folder; anything else is not taken.
     void aDroppedFolderOrPdfChoosesTheFolder() {
@@ -514,7 +550,7 @@ class AppOrganizersTest : public QObject {
             }
         }
         QVERIFY(std::is_sorted(places.begin(), places.end()));
-        QCOMPARE(places.size(), std::size_t{6});  // the three Open buttons wait for a run
+        QCOMPARE(places.size(), std::size_t{7});  // the three Open buttons wait for a run
 
         QSet<QString> mnemonics;
         for (QPushButton* b : panel->findChildren<QPushButton*>()) {
