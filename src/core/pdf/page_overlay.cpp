@@ -124,6 +124,7 @@ void write_overlaid_pdf(const std::filesystem::path& source, const std::filesyst
             document.addPage(page, false);
         }
         QPDFWriter writer(pdf);
+        writer.setPreserveEncryption(false);  // an organizer opened with the empty password: a plain copy
         writer.setOutputMemory();
         writer.write();
         std::shared_ptr<Buffer> buffer(writer.getBufferSharedPointer());
