@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdio>
-#include <map>
 
 #include "support/text.h"
 
@@ -21,14 +20,17 @@ constexpr std::array<int, 95> helvetica_widths{
 }  // namespace
 
 unsigned char win_ansi_code(char32_t cp) {
-    static const std::map<char32_t, unsigned char> specials{
-        {0x20AC, 0x80}, {0x201A, 0x82}, {0x201E, 0x84}, {0x2026, 0x85}, {0x2018, 0x91}, {0x2019, 0x92},
-        {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95}, {0x2013, 0x96}, {0x2014, 0x97}, {0x2122, 0x99}};
     if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
         return static_cast<unsigned char>(cp);
     }
-    const auto s = specials.find(cp);
-    return s == specials.end() ? '?' : s->second;
+    // The code page's own characters at 0x80-0x9F (not the C1 controls it
+    // leaves undefined, which no font prints).
+    for (unsigned byte = 0x80; byte <= 0x9F; ++byte) {
+        if (cp > 0x9F && text::windows_1252_code_point(static_cast<unsigned char>(byte)) == cp) {
+            return static_cast<unsigned char>(byte);
+        }
+    }
+    return '?';
 }
 
 std::string win_ansi(std::string_view utf8) {

@@ -110,6 +110,10 @@ std::size_t offset_after(std::string_view s, std::size_t n) {
 
 }  // namespace
 
+char32_t windows_1252_code_point(unsigned char byte) {
+    return byte >= 0x80 && byte <= 0x9F ? windows_1252_high[byte - 0x80] : byte;
+}
+
 std::string_view strip(std::string_view s) {
     std::size_t begin = 0;
     while (begin < s.size()) {
@@ -269,7 +273,7 @@ std::string to_valid_utf8(std::string_view s) {
             continue;
         }
         const auto b = static_cast<unsigned char>(s[i++]);
-        append_code_point(out, b >= 0x80 && b <= 0x9F ? windows_1252_high[b - 0x80] : b);
+        append_code_point(out, windows_1252_code_point(b));
     }
     return out;
 }

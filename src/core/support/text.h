@@ -55,6 +55,11 @@ void append_code_point(std::string& out, char32_t u);
 // bytes, no overlong forms, no surrogates, nothing above U+10FFFF.
 bool is_valid_utf8(std::string_view s);
 
+// The code point of a Windows-1252 byte; the five bytes the code page
+// leaves undefined stay the C1 controls of the same value, as Windows
+// itself reads them.
+char32_t windows_1252_code_point(unsigned char byte);
+
 // `s` as valid UTF-8: its well-formed sequences kept, every other byte read
 // as Windows-1252 (what text in another encoding mostly is in practice).
 // Valid UTF-8 comes back unchanged.
