@@ -66,7 +66,11 @@ std::optional<Package> PackageRecogniser::recognise(const std::filesystem::path&
     }
     std::array<int, readers> recognised{};
     const auto pages = static_cast<std::size_t>(std::max(document->page_count(), 0));
-    for (const std::size_t i : spread_positions(pages, leading_pages, max_pages)) {
+    std::vector<std::size_t> looked_at = spread_positions(pages, leading_pages, max_pages);
+    std::rotate(looked_at.begin(),
+                looked_at.begin() + static_cast<std::ptrdiff_t>(std::min(leading_pages, looked_at.size())),
+                looked_at.end());
+    for (const std::size_t i : looked_at) {
         const PageRecord page = build_page_record(*document, static_cast<int>(i), cch_organizer::line_gap);
         PageRecord lacerte_page = page;
         lacerte_page.lines = merge_lines_pdf_text(page.words, lacerte_organizer::line_gap);

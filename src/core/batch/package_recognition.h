@@ -15,9 +15,9 @@ namespace pellinor {
 
 class PackageRecogniser {
   public:
-    // The most pages of one file that recognition reads: the first three
-    // (most organizers begin with their forms), then others spread evenly
-    // up to the last (after pages of letters and instructions).
+    // The most pages of one file that recognition reads: pages spread evenly
+    // from the fourth to the last first (where the forms stand, after cover
+    // letters and questionnaires), then the first three.
     static constexpr std::size_t max_pages = 8;
     static constexpr std::size_t leading_pages = 3;
 
