@@ -27,8 +27,9 @@ DocumentSpec printed_organizer(const MappingFile& mapping, const Client& client,
     for (const Client& page : client["pages"]) {
         const std::string label = page["label"];
         const MappingForm* form = mapping.first_with_label(label);
-        FormPages pages(spec, style.header, form ? form->name : "Organizer page", page.value("printed_label", label),
-                        page.value("label_x0", style.label_x0), style.label_top);
+        FormPages pages(spec, style.header, form ? form->name : "Organizer page",
+                        page.value("printed_label", label), page.value("label_x0", style.label_x0),
+                        style.label_top);
         if (form == nullptr || !form->fields) {
             continue;
         }

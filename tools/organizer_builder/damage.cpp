@@ -1,34 +1,29 @@
 #include "damage.h"
 
-#include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFWriter.hh>
 
 #include <functional>
 
+#include "rewrite.h"
+
 namespace pellinor::builder {
 
 namespace {
 
-std::string rewrite(const std::string& pdf, const std::function<void(QPDF&, QPDFObjectHandle form)>& change) {
-    QPDF q;
-    q.processMemoryFile("organizer", pdf.data(), pdf.size());
-    QPDFObjectHandle form = q.getRoot().getKey("/AcroForm");
-    change(q, form);
-    QPDFWriter writer(q);
-    writer.setOutputMemory();
-    writer.setDeterministicID(true);
-    writer.setStreamDataMode(qpdf_s_uncompress);
-    writer.write();
-    const auto buffer = writer.getBufferSharedPointer();
-    return {reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize()};
+// `pdf` with its form changed, written with its streams uncompressed.
+std::string rewrite_form(const std::string& pdf,
+                         const std::function<void(QPDF&, QPDFObjectHandle form)>& change) {
+    return rewrite(
+        pdf, [&](QPDF& q) { change(q, q.getRoot().getKey("/AcroForm")); },
+        [](QPDFWriter& w) { w.setStreamDataMode(qpdf_s_uncompress); });
 }
 
 }  // namespace
 
 std::string with_field_loop(const std::string& pdf) {
-    return rewrite(pdf, [](QPDF&, QPDFObjectHandle form) {
+    return rewrite_form(pdf, [](QPDF&, QPDFObjectHandle form) {
         QPDFObjectHandle first = form.getKey("/Fields").getArrayItem(0);
         if (!first.hasKey("/Kids")) {
             first.replaceKey("/Kids", QPDFObjectHandle::newArray());
@@ -46,8 +41,9 @@ std::string with_field_loop(const std::string& pdf) {
 }
 
 std::string with_unnamed_field(const std::string& pdf) {
-    return rewrite(pdf, [](QPDF& q, QPDFObjectHandle form) {
-        QPDFObjectHandle unnamed = q.makeIndirectObject(QPDFObjectHandle::parse("<< /FT /Tx /V (no name) >>"));
+    return rewrite_form(pdf, [](QPDF& q, QPDFObjectHandle form) {
+        QPDFObjectHandle unnamed =
+            q.makeIndirectObject(QPDFObjectHandle::parse("<< /FT /Tx /V (no name) >>"));
         QPDFObjectHandle kid =
             q.makeIndirectObject(QPDFObjectHandle::parse("<< /T (Child) /FT /Tx /V (child of nameless) >>"));
         kid.replaceKey("/Parent", unnamed);
@@ -58,9 +54,10 @@ std::string with_unnamed_field(const std::string& pdf) {
 }
 
 std::string as_xfa_only(const std::string& pdf) {
-    return rewrite(pdf, [](QPDF& q, QPDFObjectHandle form) {
+    return rewrite_form(pdf, [](QPDF& q, QPDFObjectHandle form) {
         form.replaceKey("/Fields", QPDFObjectHandle::newArray());
-        form.replaceKey("/XFA", QPDFObjectHandle::newStream(&q, "<xdp:xdp xmlns:xdp=\"http://ns.adobe.com/xdp/\"/>"));
+        form.replaceKey("/XFA",
+                        QPDFObjectHandle::newStream(&q, "<xdp:xdp xmlns:xdp=\"http://ns.adobe.com/xdp/\"/>"));
     });
 }
 
@@ -71,7 +68,8 @@ std::string with_broken_xref(const std::string& pdf) {
         return out;
     }
     // Every in-use entry "nnnnnnnnnn 00000 n" now points at offset 1.
-    for (std::size_t at = out.find(" 00000 n", xref); at != std::string::npos; at = out.find(" 00000 n", at + 1)) {
+    for (std::size_t at = out.find(" 00000 n", xref); at != std::string::npos;
+         at = out.find(" 00000 n", at + 1)) {
         out.replace(at - 10, 10, "0000000001");
     }
     return out;

@@ -16,7 +16,8 @@ std::string with_variant(const std::string& label_or_id, bool c_variant) {
 
 DocumentSpec drake_organizer(const MappingFile& mapping, const Client& client) {
     DocumentSpec spec;
-    const std::string taxpayer = client["forms"].value("S_TPINFO.LD", Client::object()).value("Taxpayer Name", "");
+    const std::string taxpayer =
+        client["forms"].value("S_TPINFO.LD", Client::object()).value("Taxpayer Name", "");
     add_cover_pages(spec, client.value("cover_pages", 1), "Drake Tax 2024 Client Organizer", taxpayer);
 
     const Client variants = client.value("variants", Client::array());
@@ -27,7 +28,8 @@ DocumentSpec drake_organizer(const MappingFile& mapping, const Client& client) {
             continue;
         }
         const bool c_variant = std::find(variants.begin(), variants.end(), label) != variants.end();
-        FormPages pages(spec, "Drake Tax 2024 Client Organizer", form.name, with_variant(label, c_variant), 470, 24);
+        FormPages pages(spec, "Drake Tax 2024 Client Organizer", form.name, with_variant(label, c_variant),
+                        470, 24);
         std::map<std::string, std::size_t> used;
         for (const MappingField& field : *form.fields) {
             std::optional<std::string> value;

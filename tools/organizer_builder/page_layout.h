@@ -16,14 +16,15 @@ void add_cover_pages(DocumentSpec& spec, int count, const std::string& title, co
 // captions follow down the page, and a new page of the same label starts
 // when one is full.
 class FormPages {
-public:
+  public:
     FormPages(DocumentSpec& spec, std::string header, std::string title, std::string label, double label_x0,
               double label_top, double width = 612, double height = 792);
 
     // A caption at the left and, to its right, a text field holding the
     // value as /V (`value`) or /DV (`default_value`).
     void caption_with_field(const std::string& caption, const std::string& field_name,
-                            const std::optional<std::string>& value, const std::optional<std::string>& default_value);
+                            const std::optional<std::string>& value,
+                            const std::optional<std::string>& default_value);
 
     // A caption at the left and printed text at `value_x0` on the same line.
     void caption_with_text(const std::string& caption, const std::string& value, double value_x0 = 300);
@@ -36,7 +37,7 @@ public:
     int page_index() const { return static_cast<int>(spec_.pages.size()) - 1; }
     double label_top() const { return label_top_; }
 
-private:
+  private:
     void start_page();
 
     DocumentSpec& spec_;

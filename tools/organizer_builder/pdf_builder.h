@@ -17,19 +17,19 @@ enum class Font {
     helvetica,  // standard Type1 font, no FontDescriptor
     times,
     courier,
-    arial_truetype,       // "ArialMT": TrueType with /Widths and a FontDescriptor, /Descent -325
-    helvetica_truetype,   // "Helvetica" as TrueType whose FontDescriptor says /Descent -300
-    zero_descent,         // "QVNAAA+Calibri": FontDescriptor with /Descent 0
-    positive_descent,     // "QVNAAB+Verdana": FontDescriptor with /Descent 250 (sign flipped)
-    tahoma_type0,         // Type0, Identity-H, descendant CIDFontType2 with /Descent -419, ToUnicode
-    ligature_names,       // Helvetica with /Differences naming /ff /fi /fl /ffi /ffl, no ToUnicode
+    arial_truetype,        // "ArialMT": TrueType with /Widths and a FontDescriptor, /Descent -325
+    helvetica_truetype,    // "Helvetica" as TrueType whose FontDescriptor says /Descent -300
+    zero_descent,          // "QVNAAA+Calibri": FontDescriptor with /Descent 0
+    positive_descent,      // "QVNAAB+Verdana": FontDescriptor with /Descent 250 (sign flipped)
+    tahoma_type0,          // Type0, Identity-H, descendant CIDFontType2 with /Descent -419, ToUnicode
+    ligature_names,        // Helvetica with /Differences naming /ff /fi /fl /ffi /ffl, no ToUnicode
     ligature_code_points,  // the same with a ToUnicode map to U+FB00 ... U+FB04
     ligature_letters,      // the same with a ToUnicode map to "ff", "fi", "fl", "ffi", "ffl"
     // The other names of standard fonts, as TrueType with a FontDescriptor
     // whose /Descent the standard metrics override:
-    arial_name,             // "Arial", /Descent -325 (Helvetica's metrics)
-    courier_new_name,       // "CourierNew,Bold", /Descent -300 (Courier's)
-    times_new_roman_name,   // "TimesNewRoman,Italic", /Descent -300 (Times')
+    arial_name,            // "Arial", /Descent -325 (Helvetica's metrics)
+    courier_new_name,      // "CourierNew,Bold", /Descent -300 (Courier's)
+    times_new_roman_name,  // "TimesNewRoman,Italic", /Descent -300 (Times')
 };
 
 // A run of text placed so that the extractor reports its box with this

@@ -48,8 +48,8 @@ DocumentSpec ultratax_organizer(const MappingFile& mapping, const Client& client
         const bool landscape = page.value("landscape", false);
         const double width = landscape ? 792 : 612;
         const double height = landscape ? 612 : 792;
-        FormPages pages(spec, header, form ? form->name : "Organizer page " + label, label, landscape ? 746 : 571, 17,
-                        width, height);
+        FormPages pages(spec, header, form ? form->name : "Organizer page " + label, label,
+                        landscape ? 746 : 571, 17, width, height);
         if (form == nullptr || !form->fields) {
             continue;
         }
@@ -58,7 +58,8 @@ DocumentSpec ultratax_organizer(const MappingFile& mapping, const Client& client
         for (const MappingField& field : *form->fields) {
             lines += field.field_type && field.field_type->find("Form") != std::string::npos ? 1 : 0;
         }
-        const double step = std::min(22.0, (height - 170) / static_cast<double>(std::max<std::size_t>(lines, 1)));
+        const double step =
+            std::min(22.0, (height - 170) / static_cast<double>(std::max<std::size_t>(lines, 1)));
         std::map<std::string, std::size_t> used;
         for (const MappingField& field : *form->fields) {
             const std::optional<std::string> value = field_value(page, field, used);
@@ -72,7 +73,8 @@ DocumentSpec ultratax_organizer(const MappingFile& mapping, const Client& client
                 continue;
             }
             const std::string caption =
-                field.group_id ? std::to_string(static_cast<int>(*field.group_id)) + ". " + field.name() : field.name();
+                field.group_id ? std::to_string(static_cast<int>(*field.group_id)) + ". " + field.name()
+                               : field.name();
             if (!with_fields) {
                 pages.caption_with_text(caption, value.value_or(""));
                 continue;
