@@ -258,14 +258,15 @@ ReadingUse::End InspectionUse::finish() {
     for (auto& [index, path] : written_) {
         end.written.push_back(std::move(path));
     }
-    if (end.written.size() == 1) {
+    if (end.written.empty()) {
+        end.message = "No inspection was written";
+        end.emphasis = Emphasis::error;
+    } else if (end.written.size() == 1) {
         end.message = "Inspection written to " + shown_text(end.written.front());
     } else {
         const std::string folder =
-            folder_.empty() ? path_text(path_of(end.written.empty() ? "" : end.written.front()).parent_path())
-                            : shown_text(folder_);
+            folder_.empty() ? path_text(path_of(end.written.front()).parent_path()) : shown_text(folder_);
         end.message = std::to_string(end.written.size()) + " inspections written to " + folder;
-        end.emphasis = end.written.empty() ? Emphasis::error : Emphasis::strong;
     }
     return end;
 }

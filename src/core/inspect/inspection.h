@@ -60,7 +60,8 @@ class InspectionUse : public ReadingUse {
 
     void use(const OrganizerReading& reading) override;
     // "Inspection written to {path}" for one organizer, "{n} inspections
-    // written to {folder}" for more.
+    // written to {folder}" for more, "No inspection was written" (in error
+    // colour) for none.
     End finish() override;
 
   private:
