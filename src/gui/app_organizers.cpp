@@ -760,16 +760,17 @@ void app_organizers::open_report() {
 }
 
 void app_organizers::open(const std::string& path) {
-    pellinor::root_logger().info("Opening {}", path);
+    const std::string shown = pellinor::shown_text(path);
+    pellinor::root_logger().info("Opening {}", shown);
     if (!opener(QUrl::fromLocalFile(native(path)))) {
-        update_current_message("Cannot open " + path + ": no program on this computer opens it.",
+        update_current_message("Cannot open " + shown + ": no program on this computer opens it.",
                                Emphasis::error);
     }
 }
 
 void app_organizers::reset_to_defaults() {
     debug_checkbox->setChecked(false);
-    KeptSettings::forget_all();
+    kept_.clear();
     kept_.sync();
     emit reset_requested();
 }

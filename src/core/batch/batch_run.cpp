@@ -403,9 +403,7 @@ void BatchRun::use_reading(const FileWork& work, FileResult& result) const {
     } catch (const UserError& e) {
         result.failure = result.failure.value_or(e.what());
     } catch (const std::exception& e) {
-        result.internal = result.internal.value_or(
-            std::string(e.what()) + " (in the " +
-            (settings_.read().kind == RunKind::inspection ? "inspection" : "mapping check") + ")");
+        result.internal = result.internal.value_or(std::string(e.what()) + " (in what the run makes of it)");
     }
 }
 
