@@ -386,7 +386,7 @@ class AppOrganizersTest : public QObject {
         const std::string john = "2024_ORG_1001_DRK_IND_John_Smith.pdf";
         for (const Case& c :
              std::vector<Case>{{{john},
-                                "Read 1 organizers: 1 with documents, 0 with none, 0 skipped, 0 failed",
+                                "Read 1 organizer: 1 with documents, 0 with none, 0 skipped, 0 failed",
                                 "#A8D5A3",
                                 "#6D8A6A"},
                                {{},

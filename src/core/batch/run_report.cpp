@@ -70,8 +70,7 @@ std::optional<std::string> write_run_report(const std::vector<ReportRow>& rows, 
 
 std::string run_summary_line(const std::vector<ReportRow>& rows) {
     using Outcome = ReportRow::Outcome;
-    return "Read " + std::to_string(rows.size()) +
-           " organizers: " + std::to_string(count_outcome(rows, Outcome::documents_listed)) +
+    return "Read " + std::to_string(rows.size()) + (rows.size() == 1 ? " organizer: " : " organizers: ") + std::to_string(count_outcome(rows, Outcome::documents_listed)) +
            " with documents, " + std::to_string(count_outcome(rows, Outcome::no_documents)) + " with none, " +
            std::to_string(count_outcome(rows, Outcome::skipped)) + " skipped, " +
            std::to_string(count_outcome(rows, Outcome::failed)) + " failed";

@@ -53,7 +53,7 @@ std::optional<std::string> write_run_report(const std::vector<ReportRow>& rows, 
                                             std::string_view file_type);
 
 // "Read {n} organizers: {a} with documents, {b} with none, {c} skipped,
-// {d} failed".
+// {d} failed" ("organizer" when n is 1).
 std::string run_summary_line(const std::vector<ReportRow>& rows);
 
 // How the summary line shows: strong when every organizer (one at least)
