@@ -53,19 +53,12 @@ TEST(MappingCheck, ADriftedBoxIsNamedWithTheShiftThatFindsItsText) {
             c.user_folder ? office / "Quorvane" / "Pellinor" / "mappings" : office.path();
         std::filesystem::create_directories(mappings);
         testing::write_file(mappings / c.mapping_file, drifted_mapping(c.mapping_file, c.label, c.field));
-        std::vector<std::string> command{"env",
-                                         "XDG_DATA_HOME=" + native_text(office.path()),
-                                         PELLINOR_BATCH,
-                                         native_text(folder.path()),
-                                         "--package",
-                                         c.sample,
-                                         "--check-mapping",
-                                         "--year",
-                                         "2025"};
+        const testing::ScopedEnvironment user_data(testing::user_data_variable, office.path());
+        std::vector<std::string> options{"--package", c.sample, "--check-mapping", "--year", "2025"};
         if (!c.user_folder) {
-            command.insert(command.end(), {"--mappings", native_text(office.path())});
+            options.insert(options.end(), {"--mappings", native_text(office.path())});
         }
-        const testing::ProgramResult r = testing::run_program(command, folder.path());
+        const testing::ProgramResult r = testing::batch(folder.path(), options);
         EXPECT_EQ(r.exit_code, 0) << r.err;
         EXPECT_THAT(r.err, ::testing::HasSubstr(" sometimes empty, 1 with a suggested shift\n"));
         EXPECT_EQ(r.out, "Mapping check written to " + folder.folder() + "Mapping Check.xlsx\n");

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,5 +110,45 @@ inline ProgramResult run_program(const std::vector<std::string>& command,
     return r;
 }
 #endif
+
+// The variable that places the user's application data folder: the programs
+// look for the office's mapping files under it.
+#ifdef _WIN32
+inline constexpr const char* user_data_variable = "APPDATA";
+#else
+inline constexpr const char* user_data_variable = "XDG_DATA_HOME";
+#endif
+
+// Sets an environment variable, which the programs started by run_program
+// inherit, for the life of this object; the earlier value (or its absence)
+// comes back afterwards.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const std::string& name, const std::filesystem::path& value) : name_(path_of(name)) {
+        if (const auto* old = read(name_)) {
+            old_ = old;
+        }
+        write(name_, value.native().c_str());
+    }
+    ~ScopedEnvironment() { old_ ? write(name_, old_->c_str()) : write(name_, nullptr); }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    using Native = std::filesystem::path::string_type;
+#ifdef _WIN32
+    static const wchar_t* read(const std::filesystem::path& name) { return _wgetenv(name.c_str()); }
+    static void write(const std::filesystem::path& name, const wchar_t* value) {
+        _wputenv_s(name.c_str(), value ? value : L"");  // an empty value removes it
+    }
+#else
+    static const char* read(const std::filesystem::path& name) { return std::getenv(name.c_str()); }
+    static void write(const std::filesystem::path& name, const char* value) {
+        value ? setenv(name.c_str(), value, 1) : unsetenv(name.c_str());
+    }
+#endif
+    std::filesystem::path name_;
+    std::optional<Native> old_;
+};
 
 }  // namespace pellinor::testing
