@@ -68,11 +68,6 @@ struct DrawnField {
     std::string text;
 };
 
-bool near(const Word& w, const BBox& b) {
-    return w.x1 >= b.x0 - nearby_distance && w.x0 <= b.x1 + nearby_distance &&
-           w.bottom >= b.top - nearby_distance && w.top <= b.bottom + nearby_distance;
-}
-
 // The captions of the fields, each cut before the next caption to its right
 // on the same line.
 void add_captions(std::vector<DrawnField> fields, PageOverlay& o) {
@@ -133,7 +128,7 @@ PageOverlay inspection_overlay(
             continue;
         }
         for (const Word& w : words) {
-            if (near(w, f.box)) {
+            if (lies_near(w, f.box, nearby_distance)) {
                 o.lines.push_back({w.x0, w.bottom + 0.6, w.x1, w.bottom + 0.6, colour::nearby, 0.4});
             }
         }

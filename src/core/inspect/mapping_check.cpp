@@ -19,13 +19,7 @@ constexpr double same_shift = 2;        // shifts this close are one shift
 constexpr double box_tolerance = 3;     // a box holds a line this far beyond its edges, as readers read
 
 bool holds(const BBox& box, const MergedLine& line) {
-    return line.x0 >= box.x0 - box_tolerance && line.x1 <= box.x1 + box_tolerance &&
-           line.top >= box.top - box_tolerance && line.bottom <= box.bottom + box_tolerance;
-}
-
-bool within(const BBox& box, const MergedLine& line, double distance) {
-    return line.x1 >= box.x0 - distance && line.x0 <= box.x1 + distance &&
-           line.bottom >= box.top - distance && line.top <= box.bottom + distance;
+    return lies_inside(line, box, box_tolerance, box_tolerance);
 }
 
 double median(std::vector<double> values) {
@@ -75,10 +69,6 @@ bool gave_text(const FieldReading& f) {
     return !f.box_text.empty() || !f.form_text.empty();
 }
 
-std::string shift_text(double v) {
-    return pdf_number(v);
-}
-
 }  // namespace
 
 std::optional<NearbyText> nearby_text(const PageRecord& page, const BBox& box, const std::vector<BBox>& taken,
@@ -89,7 +79,7 @@ std::optional<NearbyText> nearby_text(const PageRecord& page, const BBox& box, c
         // A line the box could not hold, moved as it may be, is no value it missed.
         const bool fits = line.x1 - line.x0 <= box.x1 - box.x0 + 2 * box_tolerance &&
                           line.bottom - line.top <= box.bottom - box.top + 2 * box_tolerance;
-        if (!fits || !within(box, line, search_distance) ||
+        if (!fits || !lies_near(line, box, search_distance) ||
             std::any_of(taken.begin(), taken.end(), [&](const BBox& t) { return holds(t, line); })) {
             continue;
         }
@@ -239,8 +229,8 @@ DataTable MappingCheckUse::table() const {
             const std::optional<NearbyText> shift = suggested_shift(total.near, total.empty);
             table.append_row({form.name, form.label.value_or(""), (*form.fields)[j].field_name.value_or(""),
                               Cell::number(organizers), Cell::number(total.found), Cell::number(total.empty),
-                              shift ? Cell(shift_text(shift->dx)) : Cell(),
-                              shift ? Cell(shift_text(shift->dy)) : Cell(),
+                              shift ? Cell(pdf_number(shift->dx)) : Cell(),
+                              shift ? Cell(pdf_number(shift->dy)) : Cell(),
                               shift             ? Cell(shift->text)
                               : organizers == 0 ? Cell("form not found in these organizers")
                                                 : Cell()});

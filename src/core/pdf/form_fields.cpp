@@ -5,18 +5,15 @@
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
-#include <qpdf/QPDFLogger.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <set>
 
 #include "pdf/pdf_text_document.h"
+#include "pdf/qpdf_memory.h"
 #include "support/paths.h"
 #include "support/text.h"
 
@@ -137,22 +134,11 @@ FormFields::FormFields(std::vector<Field> fields) {
 }
 
 FormFields FormFields::read(const std::filesystem::path& path, bool with_widgets) {
-    // QPDF makes its default logger on first use without a lock; making it
-    // once here orders that before every reading thread's use.
-    static std::once_flag logger_made;
-    std::call_once(logger_made, [] { QPDFLogger::defaultLogger(); });
+    const std::string bytes = pdf_file_bytes(path);
     std::vector<Field> fields;
     try {
-        // From memory: QPDF reading a file seeks for every token it reads,
-        // which costs more than parsing.
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            throw PdfError(path_text(path) + " cannot be opened");
-        }
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         QPDF pdf;
-        pdf.setSuppressWarnings(true);
-        pdf.processMemoryFile(path_text(path).c_str(), bytes.data(), bytes.size());
+        read_pdf_bytes(pdf, path, bytes);
         QPDFObjectHandle form = pdf.getRoot().getKey("/AcroForm");
         if (!form.isDictionary() || !form.getKey("/Fields").isArray()) {
             return {};

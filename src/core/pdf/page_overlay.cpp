@@ -12,10 +12,10 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include <fstream>
-#include <iterator>
 
 #include "pdf/pdf_syntax.h"
 #include "pdf/pdf_text_document.h"
+#include "pdf/qpdf_memory.h"
 #include "support/paths.h"
 #include "workbook/replacing_file.h"
 
@@ -93,24 +93,15 @@ QPDFObjectHandle blank_page(QPDF& pdf, const PageFrame& frame) {
     return pdf.makeIndirectObject(page);
 }
 
-std::string file_bytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw PdfError(path_text(path) + " cannot be opened");
-    }
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 }  // namespace
 
 void write_overlaid_pdf(const std::filesystem::path& source, const std::filesystem::path& out,
                         const std::vector<PageOverlay>& overlays, const std::vector<PageOverlay>& appended) {
-    const std::string bytes = file_bytes(source);
+    const std::string bytes = pdf_file_bytes(source);
     std::string written;
     try {
         QPDF pdf;
-        pdf.setSuppressWarnings(true);
-        pdf.processMemoryFile(path_text(source).c_str(), bytes.data(), bytes.size());
+        read_pdf_bytes(pdf, source, bytes);
         QPDFObjectHandle font = pdf.makeIndirectObject(QPDFObjectHandle::parse(
             "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"));
         QPDFPageDocumentHelper document(pdf);

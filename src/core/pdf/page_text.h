@@ -43,6 +43,22 @@ struct TextBox {
     double bottom = 0;
 };
 
+// Whether `item` (anything with x0, x1, top and bottom: a word, a merged
+// line) lies wholly inside `box` widened by `dx` on the left and right and
+// by `dy` above and below, all four bounds inclusive.
+template <class Item>
+bool lies_inside(const Item& item, const BBox& box, double dx, double dy) {
+    return item.x0 >= box.x0 - dx && item.x1 <= box.x1 + dx && item.top >= box.top - dy &&
+           item.bottom <= box.bottom + dy;
+}
+
+// Whether `item` touches `box` widened by `distance` on every side.
+template <class Item>
+bool lies_near(const Item& item, const BBox& box, double distance) {
+    return item.x1 >= box.x0 - distance && item.x0 <= box.x1 + distance && item.bottom >= box.top - distance &&
+           item.top <= box.bottom + distance;
+}
+
 // One character as drawn on a page (one glyph, which may hold several code
 // points, as a ligature does).
 using Glyph = TextBox;

@@ -98,9 +98,7 @@ std::string get_data_at_bbox_coordinates(const PageRecord& dic_text, const BBox&
     }
     std::vector<const MergedLine*> inside;
     for (const MergedLine& line : dic_text.lines) {
-        if (line.x0 >= bbox_coordinates.x0 - x_wiggleroom && line.x1 <= bbox_coordinates.x1 + x_wiggleroom &&
-            line.top >= bbox_coordinates.top - y_wiggleroom &&
-            line.bottom <= bbox_coordinates.bottom + y_wiggleroom) {
+        if (lies_inside(line, bbox_coordinates, x_wiggleroom, y_wiggleroom)) {
             inside.push_back(&line);
         }
     }
