@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 
@@ -137,8 +138,8 @@ FormFields FormFields::read(const std::filesystem::path& path, bool with_widgets
     const std::string bytes = pdf_file_bytes(path);
     std::vector<Field> fields;
     try {
-        QPDF pdf;
-        read_pdf_bytes(pdf, path, bytes);
+        const std::unique_ptr<QPDF> opened = read_pdf_bytes(path, bytes);
+        QPDF& pdf = *opened;
         QPDFObjectHandle form = pdf.getRoot().getKey("/AcroForm");
         if (!form.isDictionary() || !form.getKey("/Fields").isArray()) {
             return {};

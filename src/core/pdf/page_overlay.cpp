@@ -12,6 +12,7 @@
 #include <qpdf/QPDFWriter.hh>
 
 #include <fstream>
+#include <memory>
 
 #include "pdf/pdf_syntax.h"
 #include "pdf/pdf_text_document.h"
@@ -100,8 +101,8 @@ void write_overlaid_pdf(const std::filesystem::path& source, const std::filesyst
     const std::string bytes = pdf_file_bytes(source);
     std::string written;
     try {
-        QPDF pdf;
-        read_pdf_bytes(pdf, source, bytes);
+        const std::unique_ptr<QPDF> opened = read_pdf_bytes(source, bytes);
+        QPDF& pdf = *opened;
         QPDFObjectHandle font = pdf.makeIndirectObject(QPDFObjectHandle::parse(
             "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"));
         QPDFPageDocumentHelper document(pdf);

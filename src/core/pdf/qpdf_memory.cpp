@@ -23,13 +23,16 @@ std::string pdf_file_bytes(const std::filesystem::path& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-void read_pdf_bytes(QPDF& pdf, const std::filesystem::path& path, const std::string& bytes) {
-    // QPDF makes its default logger on first use without a lock; making it
-    // once here orders that before every reading thread's use.
+std::unique_ptr<QPDF> read_pdf_bytes(const std::filesystem::path& path, const std::string& bytes) {
+    // QPDF makes its default logger on first use (a QPDF's construction)
+    // without a lock; making it once here orders that before every thread's
+    // first QPDF.
     static std::once_flag logger_made;
     std::call_once(logger_made, [] { QPDFLogger::defaultLogger(); });
-    pdf.setSuppressWarnings(true);
-    pdf.processMemoryFile(path_text(path).c_str(), bytes.data(), bytes.size());
+    auto pdf = std::make_unique<QPDF>();
+    pdf->setSuppressWarnings(true);
+    pdf->processMemoryFile(path_text(path).c_str(), bytes.data(), bytes.size());
+    return pdf;
 }
 
 }  // namespace pellinor

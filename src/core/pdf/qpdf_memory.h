@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 class QPDF;
@@ -12,9 +13,9 @@ namespace pellinor {
 // parsing). Throws PdfError "{path} cannot be opened".
 std::string pdf_file_bytes(const std::filesystem::path& path);
 
-// Reads `bytes` of the PDF at `path` into `pdf`, which must not outlive
-// them; QPDF's warnings are not printed. Safe on several threads at once.
-// QPDF's own exceptions pass through.
-void read_pdf_bytes(QPDF& pdf, const std::filesystem::path& path, const std::string& bytes);
+// A QPDF that has read `bytes` of the PDF at `path` (it must not outlive
+// them), its warnings not printed. Safe on several threads at once. QPDF's
+// own exceptions pass through.
+std::unique_ptr<QPDF> read_pdf_bytes(const std::filesystem::path& path, const std::string& bytes);
 
 }  // namespace pellinor
