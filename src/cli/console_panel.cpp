@@ -38,9 +38,11 @@ void ConsolePanel::show_message(const std::string& message, Emphasis) {
     file_progress_ = message;
 }
 
-void ConsolePanel::set_progress(int, int) {
+void ConsolePanel::set_progress(int done, int) {
     std::lock_guard lock(mutex_);
-    show_line(file_progress_);
+    if (done > 0) {  // a file has started: its "Processing ..." line
+        show_line(file_progress_);
+    }
 }
 
 void ConsolePanel::show_run_summary(const std::string& line, Emphasis) {

@@ -7,9 +7,12 @@
 #include <map>
 
 #include "batch/batch_run.h"
+#include "batch/folder_listing.h"
 #include "batch/package_recognition.h"
-#include "batch/packages.h"
 #include "console_panel.h"
+#include "inspect/inspection.h"
+#include "inspect/mapping_check.h"
+#include "resources/package_table.h"
 #include "support/installation.h"
 #include "support/logging.h"
 #include "support/paths.h"
@@ -91,7 +94,8 @@ Target target_of(const Options& o) {
         throw UsageError{"FOLDER is required"};
     }
     std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(path_of(o.folder), ec).lexically_normal();
+    const std::filesystem::path absolute =
+        std::filesystem::absolute(path_of(o.folder), ec).lexically_normal();
     if (!ec && std::filesystem::is_directory(absolute, ec)) {
         return {folder_text(absolute), ""};
     }
@@ -107,7 +111,7 @@ std::vector<std::string> files_of(const Target& target) {
         return {target.file};
     }
     try {
-        return BatchRun::list_pdf_files(target.folder);
+        return list_pdf_files(target.folder);
     } catch (const UserError& e) {
         throw SetupError{e.what()};
     }
@@ -164,29 +168,44 @@ std::vector<std::string> checklist_of(Package package) {
     }
 }
 
+// The folder the inspections go to: --out (made when missing), or "" for
+// beside each organizer.
+std::string inspection_folder_of(const Options& o) {
+    if (o.out.empty()) {
+        return "";
+    }
+    std::error_code ec;
+    const std::filesystem::path out = std::filesystem::absolute(path_of(o.out), ec);
+    std::filesystem::create_directories(out, ec);
+    if (!std::filesystem::is_directory(out, ec)) {
+        throw UsageError{"'" + o.out + "' is not a folder and cannot be made one"};
+    }
+    return native_text(out);
+}
+
+// What the run makes: the list, the inspections or the mapping check.
+ReadingUses uses_of(const Options& o) {
+    ReadingUses uses;
+    if (o.inspect) {
+        uses.push_back(std::make_unique<InspectionUse>(inspection_folder_of(o)));
+    } else if (o.check_mapping) {
+        uses.push_back(std::make_unique<MappingCheckUse>());
+    } else {
+        uses = list_uses();
+    }
+    return uses;
+}
+
 // The settings of the run the options ask for.
-RunSettingsValues settings_of(const Options& o, Package package) {
+RunSettings settings_of(const Options& o, Package package) {
     static const std::map<std::string, const char*> layouts{{"entry", layout_one_line_per_entry},
                                                             {"organizer", layout_one_line_per_organizer},
                                                             {"separate", layout_separate_files}};
-    if (!o.year.empty() && !is_tax_year(o.year)) {
-        throw UsageError{"--year takes a year of four digits, not '" + o.year + "'"};
-    }
     const Target target = target_of(o);
-    RunSettingsValues v;
+    RunSettings v;
     v.package = package_info(package).name;
     v.organizer_location = target.folder;
     v.only_file = target.file;
-    v.kind = o.inspect ? RunKind::inspection : o.check_mapping ? RunKind::mapping_check : RunKind::list;
-    if (!o.out.empty()) {
-        std::error_code ec;
-        const std::filesystem::path out = std::filesystem::absolute(path_of(o.out), ec);
-        std::filesystem::create_directories(out, ec);
-        if (!std::filesystem::is_directory(out, ec)) {
-            throw UsageError{"'" + o.out + "' is not a folder and cannot be made one"};
-        }
-        v.inspection_folder = native_text(out);
-    }
     v.ticked_entries = ticked_items(package, checklist_of(package), o.items);
     v.output_format = layouts.at(o.layout);
     v.suppress_doc_label = o.suppress_labels;
@@ -226,22 +245,35 @@ void use_mapping_folder(const Options& o) {
     set_user_mapping_folder(folder);
 }
 
-int run(const Options& o) {
-    const auto level = parse_level_name(o.log_level);
-    if (!level) {
-        throw UsageError{"unknown log level '" + o.log_level + "'"};
-    }
+// The arguments that need nothing but themselves, checked before any
+// folder is read.
+void check_arguments(const Options& o) {
     if (o.inspect && o.check_mapping) {
         throw UsageError{"--inspect and --check-mapping are runs of their own; give one of them"};
     }
     if (!o.out.empty() && !o.inspect) {
         throw UsageError{"--out goes with --inspect"};
     }
+    if (!o.year.empty() && !is_tax_year(o.year)) {
+        throw UsageError{"--year takes a year of four digits, not '" + o.year + "'"};
+    }
+    if (!o.list_items) {
+        target_of(o);
+    }
+}
+
+int run(const Options& o) {
+    const auto level = parse_level_name(o.log_level);
+    if (!level) {
+        throw UsageError{"unknown log level '" + o.log_level + "'"};
+    }
+    check_arguments(o);
+    ReadingUses uses = uses_of(o);
     set_up_command_line_logging(*level);
     use_mapping_folder(o);
     const Package package = package_of(o);
-    if (package == Package::gosystem) {
-        throw UsageError{BatchRun::gosystem_message};
+    if (!package_info(package).has_reader()) {
+        throw UsageError{no_reader_message(package_info(package))};
     }
     if (o.list_items) {
         for (const std::string& entry : checklist_of(package)) {
@@ -249,10 +281,8 @@ int run(const Options& o) {
         }
         return exit_exported;
     }
-    RunSettings settings;
-    settings.update([&, values = settings_of(o, package)](RunSettingsValues& v) { v = values; });
     ConsolePanel panel;
-    BatchRun batch(settings, panel, make_reader, o.jobs);
+    BatchRun batch(settings_of(o, package), panel, std::move(uses), make_reader, o.jobs);
     batch.handler_preparing_data();
     std::cout << batch.outcome().message << std::endl;
     if (!batch.outcome().findings.empty()) {
@@ -315,8 +345,9 @@ int main(int argc, char** argv) {
     app.add_flag("--inspect", o.inspect,
                  "Write \"{organizer} Inspection.pdf\" for each organizer, its pages with what was read "
                  "drawn on them, instead of the list");
-    app.add_option("--out", o.out, "With --inspect: the folder for the inspections (beside the organizers "
-                                   "when not given)");
+    app.add_option("--out", o.out,
+                   "With --inspect: the folder for the inspections (beside the organizers "
+                   "when not given)");
     app.add_flag("--check-mapping", o.check_mapping,
                  "Write \"Mapping Check\" instead of the list: how often each field of the mapping file "
                  "gave text, and shifts for boxes that missed it");

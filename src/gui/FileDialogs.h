@@ -10,10 +10,15 @@ class QWidget;
 // is needed to press a button.
 class FileDialogs {
   public:
-    // The chosen folder, or "" when cancelled.
-    static QString existing_directory(QWidget* parent, const QString& caption);
-    // The chosen file, or "" when cancelled.
-    static QString open_file(QWidget* parent, const QString& caption, const QString& filter);
+    // The chosen folder, or "" when cancelled; the chooser opens at
+    // `folder` when given.
+    static QString existing_directory(QWidget* parent, const QString& caption, const QString& folder = {});
+    // The chosen file, or "" when cancelled; the chooser opens in `folder`
+    // when given.
+    static QString open_file(QWidget* parent, const QString& caption, const QString& filter,
+                             const QString& folder = {});
+    // The folder the last chooser was asked to open at (tests).
+    static QString last_folder() { return last_folder_; }
 
     static void set_next_directory(const QString& answer);
     static void set_next_file(const QString& answer);
@@ -21,4 +26,5 @@ class FileDialogs {
   private:
     static std::optional<QString> next_directory_;
     static std::optional<QString> next_file_;
+    static QString last_folder_;
 };

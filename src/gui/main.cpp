@@ -30,7 +30,7 @@ struct CommandLine {
 
 CommandLine usage_error(const QCommandLineParser& parser, const QString& error) {
     std::fprintf(stderr, "pellinor: %s\n\n%s", qUtf8Printable(error), qUtf8Printable(parser.helpText()));
-    return {.exit_status = 2};
+    return {.exit_status = 64};
 }
 
 // Reads and checks the command line without starting the toolkit, so that

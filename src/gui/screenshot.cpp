@@ -76,10 +76,10 @@ int main(int argc, char** argv) {
     window.resize(size);
     window.show();
     app_organizers* panel = window.panel();
-    panel->combo_tax_software->setCurrentText(QString::fromLocal8Bit(argv[2]));
+    panel->findChild<QComboBox*>("combo_tax_software")->setCurrentText(QString::fromLocal8Bit(argv[2]));
     FileDialogs::set_next_directory(QString::fromLocal8Bit(argv[1]));
-    panel->button_path_to_organizers->click();
-    panel->button_process_organizers->click();
+    panel->findChild<QPushButton*>("button_path_to_organizers")->click();
+    panel->findChild<QPushButton*>("button_process_organizers")->click();
     panel->wait_for_run();
     // The run's last changes, then the layout they ask for.
     for (int i = 0; i < 3; ++i) {
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     const QString out = QString::fromLocal8Bit(argv[3]);
     QString whole = out;
     whole.replace(".png", "-panel.png");
-    if (!window.grab().save(out) || !panel->options_area->widget()->grab().save(whole)) {
+    if (!window.grab().save(out) || !panel->options_area()->widget()->grab().save(whole)) {
         std::fprintf(stderr, "cannot write %s\n", argv[3]);
         return 1;
     }

@@ -1,5 +1,9 @@
 #include "batch/batch_run.h"
 
+#include "batch/folder_listing.h"
+#include "batch/list_use.h"
+#include "resources/document_lines.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -68,12 +72,9 @@ class RecordingReader : public OrganizerReader {
         }
     }
     void print_all_data_in_self() override { record("print"); }
-    void remove_rows_with_empty_values(const std::vector<std::string>& columns) override {
-        record(columns.empty() ? "remove_empty" : "remove_empty(" + columns[0] + ")");
-    }
+    void remove_rows_with_empty_values() override { record("remove_empty"); }
     void remove_duplicates() override { record("duplicates"); }
     void remove_schedule_columns() override { record("schedule_columns"); }
-    void removed_sch_columns() override { record("sch_columns"); }
     DataTable create_export_dataframe(bool single_row, bool suppress,
                                       const std::optional<std::string>& year) override {
         record("compose(" + std::to_string(single_row) + std::to_string(suppress) +
@@ -82,8 +83,15 @@ class RecordingReader : public OrganizerReader {
             return DataTable();
         }
         DataTable rows({first_column_, "File Name", "Documents"});
+        DocumentLines lines;
         for (const std::string& line : script_.lines) {
-            rows.append_row({"c-" + file_, text::without_extension(file_), line});
+            lines.push_back(document_line(text::replace_all(line, ": ", "| "), suppress));
+        }
+        if (single_row) {
+            rows.append_row({"c-" + file_, text::without_extension(file_), lines});
+        }
+        for (std::size_t i = 0; !single_row && i < lines.size(); ++i) {
+            rows.append_row({"c-" + file_, text::without_extension(file_), DocumentLines{lines[i]}});
         }
         return rows;
     }
@@ -101,7 +109,7 @@ class RecordingReader : public OrganizerReader {
 class BatchRunTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        settings.update([&](RunSettingsValues& v) {
+        apply_settings([&](RunSettings& v) {
             v.organizer_location = dir.folder();
             v.timestamp = false;
             v.year_version = "2025";
@@ -116,9 +124,9 @@ class BatchRunTest : public ::testing::Test {
     }
 
     RunOutcome run(const std::string& package) {
-        settings.update([&](RunSettingsValues& v) { v.package = package; });
+        apply_settings([&](RunSettings& v) { v.package = package; });
         BatchRun batch(
-            settings, panel,
+            settings, panel, list_uses(),
             [&](const ReaderRequest& r) -> std::unique_ptr<OrganizerReader> {
                 calls.add(r.pdf_file + ":build" + (r.product.empty() ? "" : "(" + r.product + ")"));
                 const FileScript& script = scripts.at(r.pdf_file);
@@ -151,6 +159,11 @@ class BatchRunTest : public ::testing::Test {
         return out;
     }
 
+    template <typename Change>
+    void apply_settings(Change change) {
+        change(settings);
+    }
+
     TempDir dir;
     RunSettings settings;
     FakePanel panel;
@@ -166,11 +179,11 @@ TEST_F(BatchRunTest, ListsPdfFilesInAnyCaseSortedByName) {
     testing::write_file(dir / "c.pdf.txt", "");
     testing::write_file(dir / "a Inspection.PDF", "");  // the program's own
     std::filesystem::create_directory(dir / "folder.pdf");
-    EXPECT_THAT(BatchRun::list_pdf_files(dir.folder()), ElementsAre("a.pdf", "b.PDF"));
+    EXPECT_THAT(list_pdf_files(dir.folder()), ElementsAre("a.pdf", "b.PDF"));
     run("Drake");
     EXPECT_EQ(panel.messages[0].text, "Processing 1 of 2: a.pdf");
     EXPECT_EQ(panel.messages[0].emphasis, Emphasis::neutral);
-    EXPECT_THAT(panel.progress, ElementsAre("1/2", "2/2"));
+    EXPECT_THAT(panel.progress, ElementsAre("0/2", "1/2", "2/2"));
     EXPECT_THAT(panel.buttons, ElementsAre(false, true));
 }
 
@@ -182,10 +195,12 @@ TEST_F(BatchRunTest, ARunThatCannotStartSaysWhy) {
         std::string folder;
         std::string message;
     };
-    for (const Case& c : std::vector<Case>{
-             {"Drake", dir.folder() + "gone/", "Cannot read the folder " + dir.folder() + "gone/: No such file or directory"},
-             {"GoSystem Tax RS (In Development)", dir.folder(), "GoSystem Tax RS organizers cannot be read yet."}}) {
-        settings.update([&](RunSettingsValues& v) { v.organizer_location = c.folder; });
+    for (const Case& c :
+         std::vector<Case>{{"Drake", dir.folder() + "gone/",
+                            "Cannot read the folder " + dir.folder() + "gone/: No such file or directory"},
+                           {"GoSystem Tax RS (In Development)", dir.folder(),
+                            "GoSystem Tax RS organizers cannot be read yet."}}) {
+        apply_settings([&](RunSettings& v) { v.organizer_location = c.folder; });
         const RunOutcome outcome = run(c.package);
         EXPECT_TRUE(outcome.ended_early) << c.package;
         EXPECT_FALSE(outcome.no_data) << c.package;
@@ -211,17 +226,17 @@ TEST_F(BatchRunTest, YearGateComparesTextsAndCchReadsThePagesFirst) {
     calls.calls.clear();
     run("Ultratax");
     EXPECT_THAT(calls_of("y2026.pdf"), ElementsAre("build"));  // before the pages
-    EXPECT_EQ(calls_of("y202.pdf").size(), 7u);
+    EXPECT_EQ(calls_of("y202.pdf").size(), 6u);
 
     // The gate follows the tax year setting.
-    settings.update([](RunSettingsValues& v) { v.year_version = "2026"; });
+    apply_settings([&](RunSettings& v) { v.year_version = "2026"; });
     outcome = run("CCH Axcess Tax");
     EXPECT_EQ(outcome.report[3].outcome, ReportRow::Outcome::documents_listed);
 }
 
 TEST(TaxYear, ThisCalendarYearByDefaultAndFourDigitsOnly) {
     const std::time_t now = std::time(nullptr);
-    EXPECT_EQ(RunSettingsValues().year_version, std::to_string(local_time(now).tm_year + 1900));
+    EXPECT_EQ(RunSettings().year_version, std::to_string(local_time(now).tm_year + 1900));
     for (const char* year : {"2026", "1999"}) {
         EXPECT_TRUE(is_tax_year(year)) << year;
     }
@@ -232,7 +247,7 @@ TEST(TaxYear, ThisCalendarYearByDefaultAndFourDigitsOnly) {
 
 TEST_F(BatchRunTest, DrakeCountersFollowThePlaceInTheRun) {
     add_files({{"1.pdf", {.lines = {"W-2: A"}}}, {"2.pdf", {}}, {"3.pdf", {.lines = {"W-2: C", "K-1: D"}}}});
-    settings.update([](RunSettingsValues& v) { v.file_type = "csv"; });
+    apply_settings([&](RunSettings& v) { v.file_type = "csv"; });
     const RunOutcome outcome = run("Drake");
     ASSERT_TRUE(outcome.exported);
     const std::string csv = testing::read_file(dir / "Document Request List.csv");
@@ -305,7 +320,7 @@ TEST(ExportPrefix, ReplacesTheNineCharactersOneForOne) {
 
 TEST_F(BatchRunTest, SeparateFilesShareOneStampInFileNameOrder) {
     add_files({{"Roe_1002.pdf", {.lines = {"W-2: R"}}}, {"Doe_1001.pdf", {.lines = {"W-2: D"}}}});
-    settings.update([](RunSettingsValues& v) {
+    apply_settings([&](RunSettings& v) {
         v.output_format = layout_separate_files;
         v.timestamp = true;
     });
@@ -326,7 +341,7 @@ TEST_F(BatchRunTest, SeparateFilesShareOneStampInFileNameOrder) {
 
 TEST_F(BatchRunTest, AnOutputThatCannotBeReplacedStopsTheSeparateExport) {
     add_files({{"A.pdf", {.lines = {"1"}}}, {"B.pdf", {.lines = {"2"}}}, {"C.pdf", {.lines = {"3"}}}});
-    settings.update([](RunSettingsValues& v) { v.output_format = layout_separate_files; });
+    apply_settings([&](RunSettings& v) { v.output_format = layout_separate_files; });
     std::filesystem::create_directory(dir / "Document Request List B.xlsx");
     const RunOutcome outcome = run("Drake");
     EXPECT_EQ(panel.last().text,
@@ -339,7 +354,7 @@ TEST_F(BatchRunTest, AnOutputThatCannotBeReplacedStopsTheSeparateExport) {
 
 TEST_F(BatchRunTest, StoppingDuringASeparateExportWritesNoFurtherClient) {
     add_files({{"A.pdf", {.lines = {"1"}}}, {"B.pdf", {.lines = {"2"}}}});
-    settings.update([](RunSettingsValues& v) {
+    apply_settings([&](RunSettings& v) {
         v.output_format = layout_separate_files;
         v.timestamp = true;  // the stamp's clock asks for the stop
     });
@@ -388,7 +403,7 @@ TEST_F(BatchRunTest, ParallelFilesAreShownAndLoggedFileByFile) {
 
 TEST_F(BatchRunTest, AReportThatCannotBeWrittenIsAnErrorLikeAnyOutput) {
     add_files({{"a.pdf", {.lines = {"W-2: A"}}}, {"b.pdf", {}}});
-    settings.update([](RunSettingsValues& v) { v.write_run_report = true; });
+    apply_settings([&](RunSettings& v) { v.write_run_report = true; });
     std::filesystem::create_directory(dir / "Document Request List Run Report.xlsx");
     const RunOutcome outcome = run("Drake");
     EXPECT_EQ(panel.last().text, "Data exported to " + dir.folder() +
@@ -426,7 +441,7 @@ TEST(RunSummary, TheColourSaysAllListedSomeWithoutOrOneFailed) {
 
 TEST_F(BatchRunTest, OneLinePerOrganizerSortsAndOverrideNamesTheFile) {
     add_files({{"a.pdf", {.lines = {"W-2: A"}}}, {"b.pdf", {.lines = {"W-2: B", "K-1: Longer"}}}});
-    settings.update([](RunSettingsValues& v) {
+    apply_settings([&](RunSettings& v) {
         v.output_format = layout_one_line_per_organizer;
         v.name_override = "Smith: 2024/Q1";
         v.file_type = "csv";
@@ -439,7 +454,7 @@ TEST_F(BatchRunTest, OneLinePerOrganizerSortsAndOverrideNamesTheFile) {
 
 TEST_F(BatchRunTest, AWriteFailureEndsInAClearMessage) {
     add_files({{"a.pdf", {.lines = {"W-2: A"}}}});
-    settings.update([&](RunSettingsValues& v) { v.extra_sheets = (dir / "missing.xlsx").string(); });
+    apply_settings([&](RunSettings& v) { v.extra_sheets = (dir / "missing.xlsx").string(); });
     const RunOutcome outcome = run("Drake");
     EXPECT_THAT(panel.last().text, HasSubstr("missing.xlsx"));
     EXPECT_EQ(panel.last().emphasis, Emphasis::error);

@@ -17,7 +17,7 @@ namespace {
 // A panel whose widgets live on a thread of their own, as the window's do:
 // every change is handed to that thread's queue.
 class ThreadedPanel : public RunPanel {
-public:
+  public:
     ThreadedPanel() : window_([this] { loop(); }) {}
     ~ThreadedPanel() override {
         post([this] { done_ = true; });
@@ -61,7 +61,7 @@ public:
         cv.wait(lock, [&] { return ran; });
     }
 
-private:
+  private:
     void post(std::function<void()> change) {
         {
             std::lock_guard lock(mutex_);
@@ -95,38 +95,29 @@ private:
     std::thread window_;
 };
 
-// A whole run with real readers on a pool of workers, the panel on its own
-// thread and the settings changed from a third thread meanwhile.
+// A whole run with real readers on a pool of workers and the panel on its
+// own thread.
 TEST(BatchRunThreads, WorkersPanelAndSettingsOnTheirOwnThreads) {
     set_installation_base(PELLINOR_BUILD_DATA_DIR);
     testing::TempDir dir;
-    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(PELLINOR_SOURCE_DIR) / "samples" /
-                                                            "drake")) {
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(PELLINOR_SOURCE_DIR) /
+                                                             "samples" / "drake")) {
         if (e.path().extension() == ".pdf") {
             for (int copy = 0; copy < 3; ++copy) {
-                std::filesystem::copy_file(e.path(), dir / (std::to_string(copy) + e.path().filename().string()));
+                std::filesystem::copy_file(e.path(),
+                                           dir / (std::to_string(copy) + e.path().filename().string()));
             }
         }
     }
-    RunSettings settings;
-    settings.update([&](RunSettingsValues& v) {
-        v.package = "Drake";
-        v.organizer_location = dir.folder();
-        v.timestamp = false;
-        v.file_type = "csv";
-        v.ticked_entries = *checklist_for(Package::drake);
-    });
+    RunSettings settings{.package = "Drake",
+                         .organizer_location = dir.folder(),
+                         .ticked_entries = *checklist_for(Package::drake),
+                         .timestamp = false,
+                         .file_type = "csv"};
     ThreadedPanel panel;
-    BatchRun run(settings, panel, make_reader, 3);
-    std::thread changer([&] {
-        for (int i = 0; i < 50; ++i) {
-            settings.update([&](RunSettingsValues& v) { v.suppress_doc_label = i % 2 == 0; });
-        }
-        settings.update([&](RunSettingsValues& v) { v.suppress_doc_label = false; });
-    });
+    BatchRun run(settings, panel, list_uses(), make_reader, 3);
     std::thread worker([&] { run.handler_preparing_data(); });
     worker.join();
-    changer.join();
     panel.inspect([&](const std::string& status, Emphasis emphasis, const std::string& closing, bool buttons,
                       int progress) {
         EXPECT_EQ(status, "Data exported to " + dir.folder() + "Document Request List");

@@ -22,8 +22,8 @@ using testing::TempDir;
 class KeptInspections : public InspectionUse {
   public:
     using InspectionUse::InspectionUse;
-    void use(const OrganizerReading& reading) override {
-        InspectionUse::use(reading);
+    void read(const OrganizerReading& reading) override {
+        InspectionUse::read(reading);
         std::lock_guard lock(mutex);
         readings.push_back(reading);
     }
@@ -115,18 +115,16 @@ TEST(Inspection, EachFieldIsCaptionedAtItsBoxOnEveryPackagesOrganizers) {
         TempDir dir;
         c.organizers(dir.path());
         std::filesystem::create_directory(dir / "out");
-        RunSettings settings;
-        settings.update([&](RunSettingsValues& v) {
-            v.package = package_info(c.package).name;
-            v.organizer_location = dir.folder();
-            v.ticked_entries = *checklist_for(c.package);
-            v.year_version = "2025";
-        });
+        const RunSettings settings{.package = package_info(c.package).name,
+                                   .organizer_location = dir.folder(),
+                                   .ticked_entries = *checklist_for(c.package),
+                                   .year_version = "2025"};
         testing::FakePanel panel;
-        BatchRun run(settings, panel);
         auto kept = std::make_unique<KeptInspections>(native_text(dir / "out"));
         KeptInspections& inspections = *kept;
-        run.use_instead(std::move(kept));
+        ReadingUses uses;
+        uses.push_back(std::move(kept));
+        BatchRun run(settings, panel, std::move(uses));
         run.handler_preparing_data();
         ASSERT_FALSE(inspections.readings.empty());
 
@@ -161,8 +159,8 @@ TEST(Inspection, EachFieldIsCaptionedAtItsBoxOnEveryPackagesOrganizers) {
             for (int p = organizer.page_count(); p < inspected.page_count(); ++p) {
                 summary += inspected.page(p).text + "\n";
             }
-            for (const std::string& line : reading.documents) {
-                EXPECT_THAT(summary, ::testing::HasSubstr(as_read(line)));
+            for (const DocumentLine& line : reading.documents) {
+                EXPECT_THAT(summary, ::testing::HasSubstr(as_read(line.shown())));
             }
             if (reading.failure) {
                 EXPECT_THAT(summary, ::testing::HasSubstr("Failed: " + *reading.failure));

@@ -19,13 +19,15 @@
 #include "App.h"
 #include "FileDialogs.h"
 #include "app_organizers.h"
-#include "batch/packages.h"
 #include "kept_settings.h"
+#include "resources/package_table.h"
+#include "run_controls.h"
 #include "support/installation.h"
 #include "support/logging.h"
 #include "support/run_program.h"
 #include "support/tax_year.h"
 #include "support/temp_dir.h"
+#include "support/unwritable.h"
 #include "support/version.h"
 
 using pellinor::testing::TempDir;
@@ -34,6 +36,23 @@ namespace {
 
 QString q(const std::string& s) {
     return QString::fromStdString(s);
+}
+
+// The panel's widget of this name (its name in the code).
+template <class Widget>
+Widget* child(QWidget* panel, const char* name) {
+    auto* found = panel->findChild<Widget*>(name);
+    if (found == nullptr) {
+        qFatal("no widget %s", name);
+    }
+    return found;
+}
+
+// The check boxes of the items checklist, in order.
+std::vector<QCheckBox*> entries(QWidget* panel) {
+    const QList<QCheckBox*> boxes =
+        child<QScrollArea>(panel, "filtered_list_frame")->widget()->findChildren<QCheckBox*>();
+    return {boxes.begin(), boxes.end()};
 }
 
 // A widget's text as the person reads it: without the mnemonic's "&".
@@ -60,7 +79,7 @@ QString shown_text(QWidget* w) {
 // Where a widget stands in reading order: the scrolling column first, top
 // to bottom and left to right, then the pinned controls below it.
 std::tuple<int, int, int> reading_place(app_organizers* panel, QWidget* w) {
-    QWidget* column = panel->options_area->widget();
+    QWidget* column = panel->options_area()->widget();
     const bool in_column = column->isAncestorOf(w);
     const QPoint at = w->mapTo(in_column ? column : static_cast<QWidget*>(panel), QPoint(0, 0));
     return {in_column ? 0 : 1, at.y(), at.x()};
@@ -80,7 +99,7 @@ QWidget* widget_showing(app_organizers* panel, const QString& text) {
 // and outside any scrolling frame.
 bool in_view(QWidget* window, app_organizers* panel, QWidget* w) {
     const QRect at(w->mapTo(window, QPoint(0, 0)), w->size());
-    return w->isVisible() && window->rect().contains(at) && !panel->options_area->isAncestorOf(w);
+    return w->isVisible() && window->rect().contains(at) && !panel->options_area()->isAncestorOf(w);
 }
 
 void make_pdfs(const TempDir& dir, const std::vector<std::string>& names) {
@@ -123,9 +142,9 @@ class AppOrganizersTest : public QObject {
     // Runs `package` over `dir` from the window, as the buttons do.
     void run_from_window(app_organizers* panel, const TempDir& dir, const QString& package) {
         FileDialogs::set_next_directory(q(dir.path().string()));
-        panel->button_path_to_organizers->click();
-        panel->combo_tax_software->setCurrentText(package);
-        panel->button_process_organizers->click();
+        child<QPushButton>(panel, "button_path_to_organizers")->click();
+        child<QComboBox>(panel, "combo_tax_software")->setCurrentText(package);
+        child<QPushButton>(panel, "button_process_organizers")->click();
         panel->wait_for_run();
         QCoreApplication::processEvents();
     }
@@ -146,80 +165,59 @@ class AppOrganizersTest : public QObject {
         pellinor::set_root_level(spdlog::level::warn);
     }
 
-    // The texts the panel shows at start, in the order they stand (the
-    // scrolling column, then the pinned run controls).
-    void theTextsOfThePanelInTheirOrder() {
+    // The choices stand in the order a run needs them, above the pinned run
+    // controls, in their first state; the help texts read without slips.
+    void theChoicesStandInTheOrderOfARunAndStartInTheirFirstState() {
         app_organizers* panel = open_window();
         QCOMPARE(window->windowTitle(), QString("Quorvane - Pellinor v.2025.0.0"));
         QCOMPARE(window->size(), QSize(800, 800));
         QVERIFY(!window->windowIcon().isNull());
-        const QStringList texts{
-            "\nWelcome to the Quorvane Pellinor.\nThis program will harvest data from PDF organizers in a "
-            "specified folder.\nIt will save the list in the same folder as an Excel file called \"Document "
-            "Request List\" and the time (see the options below).\nIf you have any issues, please submit a "
-            "ticket by going to our website.\n\n",
-            "[CCH Axcess Tax] CCH Axcess Tax / CCH ProSystem fx Tax / Drake / Lacerte / Ultratax / GoSystem "
-            "Tax RS (In Development)",
-            "Tax year:",
-            "Set path to organizers",
-            "No folder selected",
-            "Output Options:\n\n        One line per document will create a single row. Useful for databases "
-            "style view.\n\n        One line per organizer will create a single row for each organizer. \n"
-            "        All documents will be in one cell with new lines separating each. Useful for mail "
-            "merge.\n"
-            "        Note: If client's documents exceeds 255 characters in a cell, Word mail merge has "
-            "problems "
-            "with this.\n        The row with 255+ characters needs to be the first row to make Word mail "
-            "merge "
-            "recognize the the high character count.",
-            "[One line per entry] One line per entry / One line per organizer / Separate Excel Files By Each "
-            "Client",
-            "Select which request items to include",
-            "Refresh Items Checklist",
-            "Inspect an Organizer...",
-            "\nOutput File Type:\n\nSelect the file type for the output.",
-            "[xlsx] xlsx / csv",
-            "Extra Sheets:\n        Select an Excel file and add its sheets to the output. Primarily used "
-            "with "
-            "the Separate Excel Files By Each Client option.\n",
-            "Set path to extra sheets",
-            "No file selected",
-            "Document File Name Override:\n        All generated files default start with \"Document Request "
-            "List\".\n        Override \"Document Request List\" here.\n        Illegal characters will be "
-            "replaces with an underscore: <>:\"/\\|?*.\n",
-            "<entry: Document Request List>",
-            "Include Timestamp:\n        To include the timestamp in the output file name, check this box.\n",
-            "Timestamp in File Name",
-            "Suppress Document Label:\n        To suppress the document label in the output cell, check this "
-            "box.\n        For example, \"W-2: ABC Corp\" will become \"ABC Corp\".        \n",
-            "Suppress Document Label",
-            "Bold Document Label",
-            "Create Logs for Support",
-            "Write Run Report",
-            "Reset to defaults",
-            "Process Organizers",
-            "Open List",
-            "Open Folder",
-            "Open Run Report",
-            "Cancel/Close App"};
         std::optional<std::tuple<int, int, int>> before;
-        for (const QString& text : texts) {
-            QWidget* w = widget_showing(panel, text);
-            QVERIFY2(w != nullptr, qPrintable("no widget shows " + text));
-            const auto place = reading_place(panel, w);
-            QVERIFY2(!before || *before < place, qPrintable(text + " stands before the text above it"));
+        for (const char* name : {"combo_tax_software",
+                                 "spin_tax_year",
+                                 "button_path_to_organizers",
+                                 "label_organizer_location",
+                                 "combo_output_format",
+                                 "button_generate_checkbox_list",
+                                 "filtered_list_frame",
+                                 "button_inspect",
+                                 "combo_output_file_type",
+                                 "button_attached_extra_sheets",
+                                 "document_file_name_override",
+                                 "timestamp_checkbox",
+                                 "suppress_doc_label_checkbox",
+                                 "bold_doc_label_checkbox",
+                                 "debug_checkbox",
+                                 "report_checkbox",
+                                 "button_reset",
+                                 "button_process_organizers",
+                                 "current_organizer",
+                                 "progress",
+                                 "run_summary",
+                                 "button_open_list",
+                                 "button_open_folder",
+                                 "button_open_report",
+                                 "button_cancel",
+                                 "closing_message"}) {
+            const auto place = reading_place(panel, child<QWidget>(panel, name));
+            QVERIFY2(!before || *before < place, name);
             before = place;
         }
-        QVERIFY(panel->timestamp_checkbox->isChecked());
-        QVERIFY(!panel->suppress_doc_label_checkbox->isChecked());
-        QVERIFY(!panel->bold_doc_label_checkbox->isChecked());
-        QVERIFY(!panel->debug_checkbox->isChecked());
-        QVERIFY(panel->report_checkbox->isChecked());
-        QVERIFY(panel->settings().read().write_run_report);
-        QVERIFY(panel->filtered_checkbox_list.empty());
-        for (QPushButton* b : {panel->button_process_organizers, panel->button_open_list,
-                               panel->button_open_folder, panel->button_open_report}) {
-            QVERIFY2(!b->isEnabled(), qPrintable(b->text()));
+        for (QLabel* label : panel->findChildren<QLabel*>()) {
+            for (const char* slip : {"the the", "will be replaces", "documents exceeds"}) {
+                QVERIFY2(!label->text().contains(slip), qPrintable(label->text()));
+            }
+        }
+        QVERIFY(child<QCheckBox>(panel, "timestamp_checkbox")->isChecked());
+        QVERIFY(child<QCheckBox>(panel, "report_checkbox")->isChecked());
+        for (const char* off : {"suppress_doc_label_checkbox", "bold_doc_label_checkbox", "debug_checkbox"}) {
+            QVERIFY2(!child<QCheckBox>(panel, off)->isChecked(), off);
+        }
+        QVERIFY(panel->run_settings().write_run_report);
+        QVERIFY(entries(panel).empty());
+        for (const char* off :
+             {"button_process_organizers", "button_open_list", "button_open_folder", "button_open_report"}) {
+            QVERIFY2(!child<QPushButton>(panel, off)->isEnabled(), off);
         }
     }
 
@@ -231,7 +229,8 @@ class AppOrganizersTest : public QObject {
         app_organizers* panel = open_window();
         QWidget* label = widget_showing(panel, debug_text);
         QVERIFY(label != nullptr);
-        QVERIFY(reading_place(panel, label) < reading_place(panel, panel->combo_tax_software));
+        QVERIFY(reading_place(panel, label) <
+                reading_place(panel, child<QComboBox>(panel, "combo_tax_software")));
         QVERIFY(reading_place(panel, widget_showing(panel, "Set path to organizers")) >
                 reading_place(panel, label));
         window.reset();
@@ -245,21 +244,24 @@ class AppOrganizersTest : public QObject {
         TempDir dir;
         app_organizers* panel = open_window();
         FileDialogs::set_next_directory(q(dir.path().string()));
-        panel->button_path_to_organizers->click();
-        QVERIFY(panel->filtered_checkbox_list.size() >= 8);
+        child<QPushButton>(panel, "button_path_to_organizers")->click();
+        QVERIFY(entries(panel).size() >= 8);
         for (const QSize size : {QSize(800, 800), QSize(1280, 600)}) {
             window->resize(size);
             QCoreApplication::processEvents();
             for (QWidget* w : std::initializer_list<QWidget*>{
-                     panel->button_process_organizers, panel->current_organizer, panel->progress,
-                     panel->run_summary, panel->button_open_list, panel->button_open_folder,
-                     panel->button_open_report, panel->button_cancel, panel->closing_message}) {
+                     child<QPushButton>(panel, "button_process_organizers"),
+                     child<QLabel>(panel, "current_organizer"), child<QProgressBar>(panel, "progress"),
+                     child<QLabel>(panel, "run_summary"), child<QPushButton>(panel, "button_open_list"),
+                     child<QPushButton>(panel, "button_open_folder"),
+                     child<QPushButton>(panel, "button_open_report"),
+                     child<QPushButton>(panel, "button_cancel"), child<QLabel>(panel, "closing_message")}) {
                 QVERIFY2(in_view(window.get(), panel, w),
                          qPrintable(shown_text(w) + " at " + QString::number(size.height())));
             }
-            QVERIFY(panel->filtered_checkbox_list[7]->geometry().bottom() <
-                    panel->filtered_list_frame->viewport()->height());
-            QVERIFY(panel->options_area->viewport()->height() > 150);
+            QVERIFY(entries(panel)[7]->geometry().bottom() <
+                    child<QScrollArea>(panel, "filtered_list_frame")->viewport()->height());
+            QVERIFY(panel->options_area()->viewport()->height() > 150);
         }
     }
 
@@ -277,19 +279,23 @@ class AppOrganizersTest : public QObject {
             QApplication::sendEvent(over, &wheel);
             return wheel.isAccepted();
         };
-        for (QWidget* box :
-             std::initializer_list<QWidget*>{panel->combo_tax_software, panel->spin_tax_year,
-                                             panel->combo_output_format, panel->combo_output_file_type}) {
-            const QString before = shown_text(box) + QString::number(panel->spin_tax_year->value());
+        for (QWidget* box : std::initializer_list<QWidget*>{
+                 child<QComboBox>(panel, "combo_tax_software"), child<QSpinBox>(panel, "spin_tax_year"),
+                 child<QComboBox>(panel, "combo_output_format"),
+                 child<QComboBox>(panel, "combo_output_file_type")}) {
+            const QString before =
+                shown_text(box) + QString::number(child<QSpinBox>(panel, "spin_tax_year")->value());
             QVERIFY(!roll(box));
-            QCOMPARE(shown_text(box) + QString::number(panel->spin_tax_year->value()), before);
+            QCOMPARE(shown_text(box) + QString::number(child<QSpinBox>(panel, "spin_tax_year")->value()),
+                     before);
         }
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        panel->combo_output_format->setFocus();
-        QVERIFY(roll(panel->combo_output_format));
-        QCOMPARE(panel->combo_output_format->currentText(), QString("One line per organizer"));
-        QCOMPARE(panel->settings().read().output_format, std::string("One line per organizer"));
+        child<QComboBox>(panel, "combo_output_format")->setFocus();
+        QVERIFY(roll(child<QComboBox>(panel, "combo_output_format")));
+        QCOMPARE(child<QComboBox>(panel, "combo_output_format")->currentText(),
+                 QString("One line per organizer"));
+        QCOMPARE(panel->run_settings().output_format, std::string("One line per organizer"));
     }
 
     // What the user chose is shown again at the next start; "Reset to
@@ -300,39 +306,42 @@ class AppOrganizersTest : public QObject {
         pellinor::testing::write_file(dir / "extra.xlsx", "not read until a run");
         app_organizers* panel = open_window();
         FileDialogs::set_next_directory(q(dir.path().string()));
-        panel->button_path_to_organizers->click();  // recognised: Drake
-        panel->filtered_checkbox_list[1]->setChecked(false);
+        child<QPushButton>(panel, "button_path_to_organizers")->click();  // recognised: Drake
+        entries(panel)[1]->setChecked(false);
         const std::string unticked = panel->checkbox_list()[1];
-        panel->spin_tax_year->setValue(2024);
-        panel->combo_output_format->setCurrentText("Separate Excel Files By Each Client");
-        panel->combo_output_file_type->setCurrentText("csv");
-        panel->document_file_name_override->setText("Requests");
-        panel->timestamp_checkbox->setChecked(false);
-        panel->suppress_doc_label_checkbox->setChecked(true);
-        panel->bold_doc_label_checkbox->setChecked(true);
-        panel->report_checkbox->setChecked(false);
+        child<QSpinBox>(panel, "spin_tax_year")->setValue(2024);
+        child<QComboBox>(panel, "combo_output_format")->setCurrentText("Separate Excel Files By Each Client");
+        child<QComboBox>(panel, "combo_output_file_type")->setCurrentText("csv");
+        child<QLineEdit>(panel, "document_file_name_override")->setText("Requests");
+        child<QCheckBox>(panel, "timestamp_checkbox")->setChecked(false);
+        child<QCheckBox>(panel, "suppress_doc_label_checkbox")->setChecked(true);
+        child<QCheckBox>(panel, "bold_doc_label_checkbox")->setChecked(true);
+        child<QCheckBox>(panel, "report_checkbox")->setChecked(false);
         FileDialogs::set_next_file(q((dir / "extra.xlsx").string()));
-        panel->button_attached_extra_sheets->click();
+        child<QPushButton>(panel, "button_attached_extra_sheets")->click();
         window->resize(900, 700);
         window->close();
         window.reset();
 
         panel = open_window();
         QCOMPARE(window->size(), QSize(900, 700));
-        QCOMPARE(panel->combo_tax_software->currentText(), QString("Drake"));
-        QCOMPARE(panel->label_organizer_location->text(), q("Found 5 PDFs at " + dir.folder()));
-        QVERIFY(panel->button_process_organizers->isEnabled());
-        QCOMPARE(panel->spin_tax_year->value(), 2024);
-        QCOMPARE(panel->combo_output_format->currentText(), QString("Separate Excel Files By Each Client"));
-        QCOMPARE(panel->combo_output_file_type->currentText(), QString("csv"));
-        QCOMPARE(panel->document_file_name_override->text(), QString("Requests"));
-        QVERIFY(!panel->timestamp_checkbox->isChecked());
-        QVERIFY(panel->suppress_doc_label_checkbox->isChecked());
-        QVERIFY(panel->bold_doc_label_checkbox->isChecked());
-        QVERIFY(!panel->report_checkbox->isChecked());
-        QCOMPARE(panel->label_extra_sheets_location->text(), q("Selected " + (dir / "extra.xlsx").string()));
+        QCOMPARE(child<QComboBox>(panel, "combo_tax_software")->currentText(), QString("Drake"));
+        QCOMPARE(child<QLabel>(panel, "label_organizer_location")->text(),
+                 q("Found 5 PDFs at " + dir.folder()));
+        QVERIFY(child<QPushButton>(panel, "button_process_organizers")->isEnabled());
+        QCOMPARE(child<QSpinBox>(panel, "spin_tax_year")->value(), 2024);
+        QCOMPARE(child<QComboBox>(panel, "combo_output_format")->currentText(),
+                 QString("Separate Excel Files By Each Client"));
+        QCOMPARE(child<QComboBox>(panel, "combo_output_file_type")->currentText(), QString("csv"));
+        QCOMPARE(child<QLineEdit>(panel, "document_file_name_override")->text(), QString("Requests"));
+        QVERIFY(!child<QCheckBox>(panel, "timestamp_checkbox")->isChecked());
+        QVERIFY(child<QCheckBox>(panel, "suppress_doc_label_checkbox")->isChecked());
+        QVERIFY(child<QCheckBox>(panel, "bold_doc_label_checkbox")->isChecked());
+        QVERIFY(!child<QCheckBox>(panel, "report_checkbox")->isChecked());
+        QCOMPARE(child<QLabel>(panel, "label_extra_sheets_location")->text(),
+                 q("Selected " + (dir / "extra.xlsx").string()));
         // The run takes what is shown.
-        const pellinor::RunSettingsValues s = panel->settings().read();
+        const pellinor::RunSettings s = panel->run_settings();
         QCOMPARE(s.package, std::string("Drake"));
         QCOMPARE(s.organizer_location, dir.folder());
         QCOMPARE(s.year_version, std::string("2024"));
@@ -345,19 +354,20 @@ class AppOrganizersTest : public QObject {
         QVERIFY(std::find(s.ticked_entries.begin(), s.ticked_entries.end(), unticked) ==
                 s.ticked_entries.end());
         // Unticked entries are kept per tax software.
-        panel->combo_tax_software->setCurrentText("Lacerte");
+        child<QComboBox>(panel, "combo_tax_software")->setCurrentText("Lacerte");
         QCOMPARE(panel->get_checkbox_filter_pages(), *pellinor::checklist_for(pellinor::Package::lacerte));
 
-        panel->button_reset->click();
+        child<QPushButton>(panel, "button_reset")->click();
         QCoreApplication::processEvents();
         panel = window->panel();
         QCOMPARE(window->size(), QSize(800, 800));
-        QCOMPARE(panel->combo_tax_software->currentText(), QString("CCH Axcess Tax"));
-        QCOMPARE(panel->label_organizer_location->text(), QString("No folder selected"));
-        QCOMPARE(panel->spin_tax_year->value(), std::stoi(pellinor::default_tax_year()));
-        QCOMPARE(panel->combo_output_file_type->currentText(), QString("xlsx"));
-        QVERIFY(panel->timestamp_checkbox->isChecked() && panel->report_checkbox->isChecked());
-        QCOMPARE(panel->label_extra_sheets_location->text(), QString("No file selected"));
+        QCOMPARE(child<QComboBox>(panel, "combo_tax_software")->currentText(), QString("CCH Axcess Tax"));
+        QCOMPARE(child<QLabel>(panel, "label_organizer_location")->text(), QString("No folder selected"));
+        QCOMPARE(child<QSpinBox>(panel, "spin_tax_year")->value(), std::stoi(pellinor::default_tax_year()));
+        QCOMPARE(child<QComboBox>(panel, "combo_output_file_type")->currentText(), QString("xlsx"));
+        QVERIFY(child<QCheckBox>(panel, "timestamp_checkbox")->isChecked() &&
+                child<QCheckBox>(panel, "report_checkbox")->isChecked());
+        QCOMPARE(child<QLabel>(panel, "label_extra_sheets_location")->text(), QString("No file selected"));
         window.reset();
         QVERIFY(KeptSettings().allKeys().isEmpty());
 
@@ -369,9 +379,9 @@ class AppOrganizersTest : public QObject {
             kept.setValue("file_type", "csv");
         }
         panel = open_window();
-        QCOMPARE(panel->label_organizer_location->text(), QString("No folder selected"));
-        QVERIFY(!panel->button_process_organizers->isEnabled());
-        QCOMPARE(panel->combo_output_file_type->currentText(), QString("csv"));
+        QCOMPARE(child<QLabel>(panel, "label_organizer_location")->text(), QString("No folder selected"));
+        QVERIFY(!child<QPushButton>(panel, "button_process_organizers")->isEnabled());
+        QCOMPARE(child<QComboBox>(panel, "combo_output_file_type")->currentText(), QString("csv"));
     }
 
     // After a run the list, the folder and the report are one click away;
@@ -404,22 +414,25 @@ class AppOrganizersTest : public QObject {
             }
             app_organizers* panel = open_window();
             std::vector<QUrl> opened;
-            panel->opener = [&](const QUrl& url) {
+            panel->run_controls().opener = [&](const QUrl& url) {
                 opened.push_back(url);
                 return true;
             };
-            panel->timestamp_checkbox->setChecked(false);
+            child<QCheckBox>(panel, "timestamp_checkbox")->setChecked(false);
             run_from_window(panel, dir, "Drake");
-            QCOMPARE(panel->run_summary->text(), QString(c.summary));
+            QCOMPARE(child<QLabel>(panel, "run_summary")->text(), QString(c.summary));
             const bool dark = panel->palette().color(QPalette::Window).lightness() < 128;
-            QVERIFY2(panel->run_summary->styleSheet().contains(dark ? c.colour_dark : c.colour_light),
-                     qPrintable(panel->run_summary->styleSheet()));
+            QVERIFY2(child<QLabel>(panel, "run_summary")
+                         ->styleSheet()
+                         .contains(dark ? c.colour_dark : c.colour_light),
+                     qPrintable(child<QLabel>(panel, "run_summary")->styleSheet()));
 
-            QVERIFY(panel->button_open_list->isEnabled() && panel->button_open_folder->isEnabled() &&
-                    panel->button_open_report->isEnabled());
-            panel->button_open_list->click();
-            panel->button_open_folder->click();
-            panel->button_open_report->click();
+            QVERIFY(child<QPushButton>(panel, "button_open_list")->isEnabled() &&
+                    child<QPushButton>(panel, "button_open_folder")->isEnabled() &&
+                    child<QPushButton>(panel, "button_open_report")->isEnabled());
+            child<QPushButton>(panel, "button_open_list")->click();
+            child<QPushButton>(panel, "button_open_folder")->click();
+            child<QPushButton>(panel, "button_open_report")->click();
             const std::vector<QUrl> expected{
                 QUrl::fromLocalFile(q((dir / "Document Request List.xlsx").string())),
                 QUrl::fromLocalFile(q(dir.folder())),
@@ -434,35 +447,37 @@ class AppOrganizersTest : public QObject {
         copy_samples(dir, "drake");
         app_organizers* panel = open_window();
         std::vector<QUrl> opened;
-        panel->opener = [&](const QUrl& url) {
+        panel->run_controls().opener = [&](const QUrl& url) {
             opened.push_back(url);
             return false;  // no program opens it
         };
-        panel->combo_output_format->setCurrentText("Separate Excel Files By Each Client");
-        panel->timestamp_checkbox->setChecked(false);
-        panel->report_checkbox->setChecked(false);
+        child<QComboBox>(panel, "combo_output_format")->setCurrentText("Separate Excel Files By Each Client");
+        child<QCheckBox>(panel, "timestamp_checkbox")->setChecked(false);
+        child<QCheckBox>(panel, "report_checkbox")->setChecked(false);
         run_from_window(panel, dir, "Drake");
-        QVERIFY(panel->button_open_list->isEnabled());
-        QVERIFY(!panel->button_open_report->isEnabled());
-        panel->button_open_list->click();
+        QVERIFY(child<QPushButton>(panel, "button_open_list")->isEnabled());
+        QVERIFY(!child<QPushButton>(panel, "button_open_report")->isEnabled());
+        child<QPushButton>(panel, "button_open_list")->click();
         QCoreApplication::processEvents();
         // The first client's list, by file name.
         const QString first =
             q((dir / "Document Request List 2024_ORG_1001_DRK_IND_John_Smith.xlsx").string());
         QCOMPARE(opened, std::vector<QUrl>{QUrl::fromLocalFile(first)});
-        QCOMPARE(panel->current_organizer->text(),
+        QCOMPARE(child<QLabel>(panel, "current_organizer")->text(),
                  "Cannot open " + first + ": no program on this computer opens it.");
 
         // A run that writes nothing leaves every Open button disabled, from its start on.
         TempDir empty;
         FileDialogs::set_next_directory(q(empty.path().string()));
-        panel->button_path_to_organizers->click();
-        panel->button_process_organizers->click();
-        QVERIFY(!panel->button_open_list->isEnabled() && !panel->button_open_folder->isEnabled());
+        child<QPushButton>(panel, "button_path_to_organizers")->click();
+        child<QPushButton>(panel, "button_process_organizers")->click();
+        QVERIFY(!child<QPushButton>(panel, "button_open_list")->isEnabled() &&
+                !child<QPushButton>(panel, "button_open_folder")->isEnabled());
         panel->wait_for_run();
         QCoreApplication::processEvents();
-        QVERIFY(!panel->button_open_list->isEnabled() && !panel->button_open_folder->isEnabled() &&
-                !panel->button_open_report->isEnabled());
+        QVERIFY(!child<QPushButton>(panel, "button_open_list")->isEnabled() &&
+                !child<QPushButton>(panel, "button_open_folder")->isEnabled() &&
+                !child<QPushButton>(panel, "button_open_report")->isEnabled());
     }
 
     // "Inspect an Organizer..." writes the inspection of the PDF chosen and
@@ -477,23 +492,25 @@ class AppOrganizersTest : public QObject {
         copy_samples(dir, "drake", {"2024_ORG_1001_DRK_IND_John_Smith.pdf"});
         app_organizers* panel = open_window();
         std::vector<QUrl> opened;
-        panel->opener = [&](const QUrl& url) {
+        panel->run_controls().opener = [&](const QUrl& url) {
             opened.push_back(url);
             return true;
         };
-        panel->combo_tax_software->setCurrentText("Drake");
-        QCOMPARE(panel->label_mapping->text(), q("Mapping: " + (office / "drake.json").string()));
+        child<QComboBox>(panel, "combo_tax_software")->setCurrentText("Drake");
+        QCOMPARE(child<QLabel>(panel, "label_mapping")->text(),
+                 q("Mapping: " + (office / "drake.json").string()));
         FileDialogs::set_next_file(q((dir / "2024_ORG_1001_DRK_IND_John_Smith.pdf").string()));
-        panel->button_inspect->click();
+        child<QPushButton>(panel, "button_inspect")->click();
         panel->wait_for_run();
         QCoreApplication::processEvents();
         QCOMPARE(opened.size(), std::size_t{1});
         const QString inspection = opened[0].toLocalFile();
         QVERIFY(inspection.endsWith("/2024_ORG_1001_DRK_IND_John_Smith Inspection.pdf"));
         QVERIFY(QFileInfo(inspection).isFile());
-        QCOMPARE(panel->current_organizer->text(), "Inspection written to " + inspection);
-        QVERIFY(!panel->button_process_organizers->isEnabled());  // still no folder chosen
-        QVERIFY(panel->button_inspect->isEnabled());
+        QCOMPARE(child<QLabel>(panel, "current_organizer")->text(), "Inspection written to " + inspection);
+        QVERIFY(
+            !child<QPushButton>(panel, "button_process_organizers")->isEnabled());  // still no folder chosen
+        QVERIFY(child<QPushButton>(panel, "button_inspect")->isEnabled());
         QFile::remove(inspection);
     }
 
@@ -517,16 +534,17 @@ class AppOrganizersTest : public QObject {
             return dropped.isAccepted();
         };
         QVERIFY(!drop(dir / "notes.txt"));
-        QCOMPARE(panel->label_organizer_location->text(), QString("No folder selected"));
+        QCOMPARE(child<QLabel>(panel, "label_organizer_location")->text(), QString("No folder selected"));
         QVERIFY(drop(dir.path()));
-        QCOMPARE(panel->label_organizer_location->text(), q("Found 5 PDFs at " + dir.folder()));
-        QCOMPARE(panel->combo_tax_software->currentText(), QString("Drake"));
+        QCOMPARE(child<QLabel>(panel, "label_organizer_location")->text(),
+                 q("Found 5 PDFs at " + dir.folder()));
+        QCOMPARE(child<QComboBox>(panel, "combo_tax_software")->currentText(), QString("Drake"));
         TempDir other;
         copy_samples(other, "lacerte");
         const auto pdf = std::filesystem::directory_iterator(other.path())->path();
         QVERIFY(drop(pdf));
         QCOMPARE(panel->organizer_location(), std::optional(other.folder()));
-        QCOMPARE(panel->combo_tax_software->currentText(), QString("Lacerte"));
+        QCOMPARE(child<QComboBox>(panel, "combo_tax_software")->currentText(), QString("Lacerte"));
     }
 
     // Every button is reached with Tab in reading order and has its own
@@ -537,7 +555,7 @@ class AppOrganizersTest : public QObject {
         copy_samples(dir, "drake");
         app_organizers* panel = open_window();
         FileDialogs::set_next_directory(q(dir.path().string()));
-        panel->button_path_to_organizers->click();
+        child<QPushButton>(panel, "button_path_to_organizers")->click();
 
         std::vector<std::tuple<int, int, int>> places;
         QSet<QWidget*> seen;
@@ -559,8 +577,8 @@ class AppOrganizersTest : public QObject {
             mnemonics.insert(key);
         }
 
-        panel->timestamp_checkbox->setChecked(false);
-        QTest::keyClick(panel->button_process_organizers, Qt::Key_Return);
+        child<QCheckBox>(panel, "timestamp_checkbox")->setChecked(false);
+        QTest::keyClick(child<QPushButton>(panel, "button_process_organizers"), Qt::Key_Return);
         QCOMPARE(window->windowTitle(), "Reading " + q(dir.folder()) + " - Quorvane - Pellinor v.2025.0.0");
         panel->wait_for_run();
         QCoreApplication::processEvents();
@@ -574,43 +592,46 @@ class AppOrganizersTest : public QObject {
         pellinor::testing::write_file(dir / "d.pdf.txt", "");
         app_organizers* panel = open_window();
         FileDialogs::set_next_directory(q(dir.path().string()));
-        panel->button_path_to_organizers->click();
-        QCOMPARE(panel->label_organizer_location->text(), q("Found 3 PDFs at " + dir.folder()));
+        child<QPushButton>(panel, "button_path_to_organizers")->click();
+        QCOMPARE(child<QLabel>(panel, "label_organizer_location")->text(),
+                 q("Found 3 PDFs at " + dir.folder()));
         QCOMPARE(panel->organizer_location(), std::optional(dir.folder()));
         QCOMPARE(std::filesystem::current_path(), start_dir);  // the working directory is left alone
-        QVERIFY(panel->button_process_organizers->isEnabled());
+        QVERIFY(child<QPushButton>(panel, "button_process_organizers")->isEnabled());
         const auto cch = *pellinor::checklist_for(pellinor::Package::cch_axcess);
-        QCOMPARE(panel->filtered_checkbox_list.size(), cch.size());
+        QCOMPARE(entries(panel).size(), cch.size());
         QCOMPARE(panel->get_checkbox_filter_pages(), cch);
 
         // Cancelling the chooser disables the button and keeps the label.
         FileDialogs::set_next_directory("");
-        panel->button_path_to_organizers->click();
-        QVERIFY(!panel->button_process_organizers->isEnabled());
-        QCOMPARE(panel->label_organizer_location->text(), q("Found 3 PDFs at " + dir.folder()));
+        child<QPushButton>(panel, "button_path_to_organizers")->click();
+        QVERIFY(!child<QPushButton>(panel, "button_process_organizers")->isEnabled());
+        QCOMPARE(child<QLabel>(panel, "label_organizer_location")->text(),
+                 q("Found 3 PDFs at " + dir.folder()));
     }
 
     void theChecklistFollowsTheTaxSoftware() {
         TempDir dir;
         app_organizers* panel = open_window();
         FileDialogs::set_next_directory(q(dir.path().string()));
-        panel->button_path_to_organizers->click();
+        child<QPushButton>(panel, "button_path_to_organizers")->click();
         QCOMPARE(panel->checkbox_list(), *pellinor::checklist_for(pellinor::Package::cch_axcess));
-        panel->combo_tax_software->setCurrentText("Drake");
+        child<QComboBox>(panel, "combo_tax_software")->setCurrentText("Drake");
         const auto drake = *pellinor::checklist_for(pellinor::Package::drake);
         QCOMPARE(panel->checkbox_list(), drake);
-        QCOMPARE(panel->settings().read().ticked_entries, drake);
-        panel->filtered_checkbox_list[0]->setChecked(false);
-        QCOMPARE(panel->settings().read().ticked_entries.size(), drake.size() - 1);
+        QCOMPARE(panel->run_settings().ticked_entries, drake);
+        entries(panel)[0]->setChecked(false);
+        QCOMPARE(panel->run_settings().ticked_entries.size(), drake.size() - 1);
         // A package without a reader says so and leaves the checklist as it is.
-        panel->combo_tax_software->setCurrentText("GoSystem Tax RS (In Development)");
+        child<QComboBox>(panel, "combo_tax_software")->setCurrentText("GoSystem Tax RS (In Development)");
         QCoreApplication::processEvents();
-        QCOMPARE(panel->current_organizer->text(), QString("GoSystem Tax RS organizers cannot be read yet."));
-        QVERIFY(panel->current_organizer->styleSheet().contains("#FF4436") ||
-                panel->current_organizer->styleSheet().contains("#9E2B22"));
+        QCOMPARE(child<QLabel>(panel, "current_organizer")->text(),
+                 QString("GoSystem Tax RS organizers cannot be read yet."));
+        QVERIFY(child<QLabel>(panel, "current_organizer")->styleSheet().contains("#FF4436") ||
+                child<QLabel>(panel, "current_organizer")->styleSheet().contains("#9E2B22"));
         QCOMPARE(panel->checkbox_list(), drake);
-        QCOMPARE(panel->settings().read().ticked_entries.size(), drake.size() - 1);
-        panel->button_generate_checkbox_list->click();  // Refresh does the same
+        QCOMPARE(panel->run_settings().ticked_entries.size(), drake.size() - 1);
+        child<QPushButton>(panel, "button_generate_checkbox_list")->click();  // Refresh does the same
         QCOMPARE(panel->checkbox_list(), drake);
     }
 
@@ -627,10 +648,11 @@ class AppOrganizersTest : public QObject {
               Case{"ultratax", pellinor::Package::ultratax, "Recognised as Ultratax organizers: 5 of 5"}}) {
             app_organizers* panel = open_window();
             FileDialogs::set_next_directory(q(std::string(PELLINOR_SOURCE_DIR) + "/samples/" + c.folder));
-            panel->button_path_to_organizers->click();
-            QCOMPARE(panel->combo_tax_software->currentText(), q(pellinor::package_info(c.package).name));
-            QCOMPARE(panel->settings().read().package, pellinor::package_info(c.package).name);
-            QCOMPARE(panel->label_recognised->text(), QString(c.line));
+            child<QPushButton>(panel, "button_path_to_organizers")->click();
+            QCOMPARE(child<QComboBox>(panel, "combo_tax_software")->currentText(),
+                     q(pellinor::package_info(c.package).name));
+            QCOMPARE(panel->run_settings().package, pellinor::package_info(c.package).name);
+            QCOMPARE(child<QLabel>(panel, "label_recognised")->text(), QString(c.line));
             QCOMPARE(panel->checkbox_list(), *pellinor::checklist_for(c.package));
             window.reset();
         }
@@ -638,9 +660,9 @@ class AppOrganizersTest : public QObject {
 
     void theTaxYearShowsAndIsUsed() {
         app_organizers* panel = open_window();
-        QCOMPARE(panel->spin_tax_year->value(), std::stoi(pellinor::default_tax_year()));
-        QCOMPARE(panel->spin_tax_year->minimum(), 2000);
-        QCOMPARE(panel->spin_tax_year->maximum(), 2099);
+        QCOMPARE(child<QSpinBox>(panel, "spin_tax_year")->value(), std::stoi(pellinor::default_tax_year()));
+        QCOMPARE(child<QSpinBox>(panel, "spin_tax_year")->minimum(), 2000);
+        QCOMPARE(child<QSpinBox>(panel, "spin_tax_year")->maximum(), 2099);
         // A folder with this year's organizer and the one of the year before.
         TempDir dir;
         const auto sample = std::filesystem::path(PELLINOR_SOURCE_DIR) / "samples" / "cch-axcess" /
@@ -648,32 +670,36 @@ class AppOrganizersTest : public QObject {
         std::filesystem::copy_file(sample, dir / "2026 X1004 Organizer.pdf");
         std::filesystem::copy_file(sample, dir / "2025 X1005 Organizer.pdf");
         FileDialogs::set_next_directory(q(dir.path().string()));
-        panel->button_path_to_organizers->click();
-        panel->spin_tax_year->setValue(2025);
-        QCOMPARE(panel->settings().read().year_version, std::string("2025"));
-        panel->button_process_organizers->click();
+        child<QPushButton>(panel, "button_path_to_organizers")->click();
+        child<QSpinBox>(panel, "spin_tax_year")->setValue(2025);
+        QCOMPARE(panel->run_settings().year_version, std::string("2025"));
+        child<QPushButton>(panel, "button_process_organizers")->click();
         panel->wait_for_run();
         QCoreApplication::processEvents();
-        QCOMPARE(panel->run_summary->text(),
+        QCOMPARE(child<QLabel>(panel, "run_summary")->text(),
                  QString("Read 2 organizers: 1 with documents, 0 with none, 1 skipped, 0 failed"));
     }
 
     void statusColoursFollowTheEmphasis() {
         app_organizers* panel = open_window();
         const bool dark = panel->palette().color(QPalette::Window).lightness() < 128;
-        panel->show_message("done", pellinor::Emphasis::strong);
+        panel->run_controls().show_message("done", pellinor::Emphasis::strong);
         QCoreApplication::processEvents();
-        QVERIFY(panel->current_organizer->styleSheet().contains(dark ? "#6D8A6A" : "#A8D5A3"));
-        panel->set_text("Org: Doe | Reading page 1 of 2");  // the text alone
+        QVERIFY(
+            child<QLabel>(panel, "current_organizer")->styleSheet().contains(dark ? "#6D8A6A" : "#A8D5A3"));
+        panel->run_controls().set_text("Org: Doe | Reading page 1 of 2");  // the text alone
         QCoreApplication::processEvents();
-        QCOMPARE(panel->current_organizer->text(), QString("Org: Doe | Reading page 1 of 2"));
-        QVERIFY(panel->current_organizer->styleSheet().contains(dark ? "#6D8A6A" : "#A8D5A3"));
-        panel->show_message("failed", pellinor::Emphasis::error);
+        QCOMPARE(child<QLabel>(panel, "current_organizer")->text(),
+                 QString("Org: Doe | Reading page 1 of 2"));
+        QVERIFY(
+            child<QLabel>(panel, "current_organizer")->styleSheet().contains(dark ? "#6D8A6A" : "#A8D5A3"));
+        panel->run_controls().show_message("failed", pellinor::Emphasis::error);
         QCoreApplication::processEvents();
-        QVERIFY(panel->current_organizer->styleSheet().contains(dark ? "#9E2B22" : "#FF4436"));
-        panel->show_message("working", pellinor::Emphasis::neutral);
+        QVERIFY(
+            child<QLabel>(panel, "current_organizer")->styleSheet().contains(dark ? "#9E2B22" : "#FF4436"));
+        panel->run_controls().show_message("working", pellinor::Emphasis::neutral);
         QCoreApplication::processEvents();
-        QVERIFY(panel->current_organizer->styleSheet().contains("transparent"));
+        QVERIFY(child<QLabel>(panel, "current_organizer")->styleSheet().contains("transparent"));
     }
 
     void supportLogTickedUntickedTickedAgain() {
@@ -681,10 +707,10 @@ class AppOrganizersTest : public QObject {
         std::filesystem::current_path(dir.path());
         pellinor::set_root_level(spdlog::level::info);
         app_organizers* panel = open_window();
-        panel->debug_checkbox->setChecked(true);
-        panel->debug_checkbox->setChecked(false);
-        panel->debug_checkbox->setChecked(true);
-        panel->debug_checkbox->setChecked(false);
+        child<QCheckBox>(panel, "debug_checkbox")->setChecked(true);
+        child<QCheckBox>(panel, "debug_checkbox")->setChecked(false);
+        child<QCheckBox>(panel, "debug_checkbox")->setChecked(true);
+        child<QCheckBox>(panel, "debug_checkbox")->setChecked(false);
         const std::string log = pellinor::testing::read_file(dir / "organizer.log");
         QCOMPARE(QString::fromStdString(log).count("Logging Started Pellinor v.2025.0.0"), 2);
         QCOMPARE(QString::fromStdString(log).count("Timestamp: 1735689600"), 2);
@@ -701,14 +727,16 @@ class AppOrganizersTest : public QObject {
         app_organizers* panel = open_window();
         TempDir dir;
         FileDialogs::set_next_directory(q(dir.path().string()));
-        panel->button_path_to_organizers->click();
+        child<QPushButton>(panel, "button_path_to_organizers")->click();
         QCoreApplication::processEvents();
-        QVERIFY(panel->current_organizer->text().contains("Required value for key 'Wages' does not exist"));
-        QVERIFY(panel->current_organizer->styleSheet().contains("#FF4436") ||
-                panel->current_organizer->styleSheet().contains("#9E2B22"));
-        QVERIFY(panel->filtered_checkbox_list.empty());
-        QCOMPARE(panel->label_organizer_location->text(), QString("No folder selected"));
-        QVERIFY(!panel->button_process_organizers->isEnabled());
+        QVERIFY(child<QLabel>(panel, "current_organizer")
+                    ->text()
+                    .contains("Required value for key 'Wages' does not exist"));
+        QVERIFY(child<QLabel>(panel, "current_organizer")->styleSheet().contains("#FF4436") ||
+                child<QLabel>(panel, "current_organizer")->styleSheet().contains("#9E2B22"));
+        QVERIFY(entries(panel).empty());
+        QCOMPARE(child<QLabel>(panel, "label_organizer_location")->text(), QString("No folder selected"));
+        QVERIFY(!child<QPushButton>(panel, "button_process_organizers")->isEnabled());
 
         // A good package, then the broken one again through the refresh
         // button: the window stays, the error shows, the last entries stay.
@@ -716,40 +744,131 @@ class AppOrganizersTest : public QObject {
                                    install / "mappings" / "drake.json");
         make_pdfs(dir, {"a.pdf", "b.PDF"});
         std::filesystem::create_directory(dir / "folder.pdf");  // not a file: not counted
-        panel->combo_tax_software->setCurrentText("Drake");
+        child<QComboBox>(panel, "combo_tax_software")->setCurrentText("Drake");
         FileDialogs::set_next_directory(q(dir.path().string()));
-        panel->button_path_to_organizers->click();
+        child<QPushButton>(panel, "button_path_to_organizers")->click();
         QCoreApplication::processEvents();
-        QCOMPARE(panel->label_organizer_location->text(),
+        QCOMPARE(child<QLabel>(panel, "label_organizer_location")->text(),
                  QString("Found 2 PDFs at %1/").arg(q(dir.path().string())));
         const auto drake = *pellinor::checklist_for(pellinor::Package::drake);
-        panel->combo_tax_software->setCurrentText("CCH Axcess Tax");
-        panel->update_current_message("ready");
-        panel->button_generate_checkbox_list->click();
+        child<QComboBox>(panel, "combo_tax_software")->setCurrentText("CCH Axcess Tax");
+        panel->run_controls().update_current_message("ready");
+        child<QPushButton>(panel, "button_generate_checkbox_list")->click();
         QCoreApplication::processEvents();
-        QVERIFY(panel->current_organizer->text().contains("Required value for key 'Wages' does not exist"));
-        QVERIFY(panel->current_organizer->styleSheet().contains("#FF4436") ||
-                panel->current_organizer->styleSheet().contains("#9E2B22"));
+        QVERIFY(child<QLabel>(panel, "current_organizer")
+                    ->text()
+                    .contains("Required value for key 'Wages' does not exist"));
+        QVERIFY(child<QLabel>(panel, "current_organizer")->styleSheet().contains("#FF4436") ||
+                child<QLabel>(panel, "current_organizer")->styleSheet().contains("#9E2B22"));
         QCOMPARE(panel->checkbox_list(), drake);
-        QCOMPARE(panel->filtered_checkbox_list.size(), drake.size());
-        QVERIFY(panel->button_process_organizers->isEnabled());
+        QCOMPARE(entries(panel).size(), drake.size());
+        QVERIFY(child<QPushButton>(panel, "button_process_organizers")->isEnabled());
     }
 
     void aWholeRunFromTheWindow() {
         TempDir dir;
         copy_samples(dir, "drake");
         app_organizers* panel = open_window();
-        panel->timestamp_checkbox->setChecked(false);
-        panel->combo_output_file_type->setCurrentText("csv");
+        child<QCheckBox>(panel, "timestamp_checkbox")->setChecked(false);
+        child<QComboBox>(panel, "combo_output_file_type")->setCurrentText("csv");
         run_from_window(panel, dir, "Drake");
-        QCOMPARE(panel->current_organizer->text(),
+        QCOMPARE(child<QLabel>(panel, "current_organizer")->text(),
                  q("Data exported to " + dir.folder() + "Document Request List"));
-        QVERIFY(panel->closing_message->text().contains("Thank you for using the Quorvane Pellinor."));
-        QVERIFY(panel->button_process_organizers->isEnabled());
-        QCOMPARE(panel->progress->value(), 5);
+        QVERIFY(child<QLabel>(panel, "closing_message")
+                    ->text()
+                    .contains("Thank you for using the Quorvane Pellinor."));
+        QVERIFY(child<QPushButton>(panel, "button_process_organizers")->isEnabled());
+        QCOMPARE(child<QProgressBar>(panel, "progress")->value(), 5);
         QVERIFY(std::filesystem::exists(dir / "Document Request List.csv"));
         // The run report, ticked by default.
         QVERIFY(std::filesystem::exists(dir / "Document Request List Run Report.csv"));
+    }
+
+    // A run takes the choices shown when it starts: every choice is locked
+    // while it reads, and even a change made meanwhile (as a script or a
+    // stray event could) leaves its output as it would have been.
+    void aRunKeepsTheChoicesItStartedWith() {
+        TempDir dir;
+        copy_samples(dir, "drake");
+        app_organizers* panel = open_window();
+        child<QCheckBox>(panel, "timestamp_checkbox")->setChecked(false);
+        child<QComboBox>(panel, "combo_output_file_type")->setCurrentText("csv");
+        run_from_window(panel, dir, "Drake");
+        const std::string alone = pellinor::testing::read_file(dir / "Document Request List.csv");
+        std::filesystem::remove(dir / "Document Request List.csv");
+
+        child<QPushButton>(panel, "button_process_organizers")->click();
+        for (const char* choice : {"combo_tax_software", "spin_tax_year", "button_path_to_organizers",
+                                   "combo_output_format", "filtered_list_frame", "button_inspect",
+                                   "combo_output_file_type", "timestamp_checkbox", "report_checkbox"}) {
+            QVERIFY2(!child<QWidget>(panel, choice)->isEnabled(), choice);
+        }
+        child<QComboBox>(panel, "combo_tax_software")->setCurrentText("Lacerte");
+        child<QSpinBox>(panel, "spin_tax_year")->setValue(2001);
+        child<QComboBox>(panel, "combo_output_format")->setCurrentText("One line per organizer");
+        child<QComboBox>(panel, "combo_output_file_type")->setCurrentText("xlsx");
+        child<QLineEdit>(panel, "document_file_name_override")->setText("Other");
+        child<QCheckBox>(panel, "timestamp_checkbox")->setChecked(true);
+        child<QCheckBox>(panel, "suppress_doc_label_checkbox")->setChecked(true);
+        for (QCheckBox* entry : entries(panel)) {
+            entry->setChecked(false);
+        }
+        panel->wait_for_run();
+        QCOMPARE(pellinor::testing::read_file(dir / "Document Request List.csv"), alone);
+        QVERIFY(child<QComboBox>(panel, "combo_tax_software")->isEnabled());
+        QVERIFY(child<QPushButton>(panel, "button_process_organizers")->isEnabled());
+    }
+
+    // A folder chosen after a run starts clean: the last run's status,
+    // summary and Open buttons go, and the progress bar counts the new
+    // folder's PDFs. The choosers open at the folder chosen.
+    void aNewFolderDoesNotShowTheLastRun() {
+        TempDir dir;
+        copy_samples(dir, "drake");
+        app_organizers* panel = open_window();
+        child<QCheckBox>(panel, "timestamp_checkbox")->setChecked(false);
+        run_from_window(panel, dir, "Drake");
+        QVERIFY(child<QPushButton>(panel, "button_open_list")->isEnabled());
+        TempDir other;
+        copy_samples(other, "lacerte");
+        FileDialogs::set_next_directory(q(other.path().string()));
+        child<QPushButton>(panel, "button_path_to_organizers")->click();
+        QCOMPARE(FileDialogs::last_folder(), q(dir.folder()));
+        QCOMPARE(child<QLabel>(panel, "current_organizer")->text(), QString());
+        QCOMPARE(child<QLabel>(panel, "run_summary")->text(), QString());
+        for (const char* button : {"button_open_list", "button_open_folder", "button_open_report"}) {
+            QVERIFY2(!child<QPushButton>(panel, button)->isEnabled(), button);
+        }
+        QCOMPARE(child<QProgressBar>(panel, "progress")->text(), QString("0 of 3 files"));
+        FileDialogs::set_next_file("");
+        child<QPushButton>(panel, "button_inspect")->click();
+        QCOMPARE(FileDialogs::last_folder(), q(other.folder()));
+    }
+
+    // An inspection goes beside its organizer; only when that folder cannot
+    // be written to does it go to the temporary folder, and the window says so.
+    void anInspectionOfAnOrganizerInAFolderThatCannotBeWrittenTo() {
+        TempDir dir;
+        copy_samples(dir, "drake", {"2024_ORG_1001_DRK_IND_John_Smith.pdf"});
+        const pellinor::testing::Unwritable locked(dir.path());
+        if (!locked.ok()) {
+            QSKIP("this machine cannot make a folder unwritable");
+        }
+        app_organizers* panel = open_window();
+        std::vector<QUrl> opened;
+        panel->run_controls().opener = [&](const QUrl& url) {
+            opened.push_back(url);
+            return true;
+        };
+        FileDialogs::set_next_file(q((dir / "2024_ORG_1001_DRK_IND_John_Smith.pdf").string()));
+        child<QPushButton>(panel, "button_inspect")->click();
+        panel->wait_for_run();
+        QCOMPARE(opened.size(), std::size_t{1});
+        const QString inspection = opened[0].toLocalFile();
+        QVERIFY(QFileInfo(inspection).isFile());
+        QVERIFY(!inspection.startsWith(q(dir.folder())));
+        QVERIFY(child<QLabel>(panel, "current_organizer")->text().contains("cannot be written to"));
+        QFile::remove(inspection);
     }
 
     void closingDuringARunStopsItAndWritesNothing() {
@@ -760,10 +879,10 @@ class AppOrganizersTest : public QObject {
             std::filesystem::copy_file(sample, dir / ("client_" + std::to_string(1000 + i) + ".pdf"));
         }
         app_organizers* panel = open_window();
-        panel->combo_tax_software->setCurrentText("Drake");
+        child<QComboBox>(panel, "combo_tax_software")->setCurrentText("Drake");
         FileDialogs::set_next_directory(q(dir.path().string()));
-        panel->button_path_to_organizers->click();
-        panel->button_process_organizers->click();
+        child<QPushButton>(panel, "button_path_to_organizers")->click();
+        child<QPushButton>(panel, "button_process_organizers")->click();
         window->close();
         QVERIFY(!panel->run_under_way());
         for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
@@ -779,12 +898,12 @@ class AppOrganizersTest : public QObject {
             return pellinor::testing::run_program(arguments);
         };
         const auto r = run({"-log", "verbose"});
-        QCOMPARE(r.exit_code, 2);
+        QCOMPARE(r.exit_code, 64);
         QVERIFY(QString::fromStdString(r.err).contains("unknown log level 'verbose'"));
         QVERIFY(QString::fromStdString(r.err).contains("Usage:"));
         for (const std::vector<std::string>& bad : {std::vector<std::string>{"--colour", "red"}, {"foo"}}) {
             const auto other = run(bad);
-            QCOMPARE(other.exit_code, 2);
+            QCOMPARE(other.exit_code, 64);
             QVERIFY(QString::fromStdString(other.err).contains(QString::fromStdString(bad[0]).remove("--")));
             QVERIFY(QString::fromStdString(other.err).contains("Usage:"));
             QVERIFY(other.out.empty());

@@ -252,7 +252,7 @@ TEST_F(CchTest, SectionOrderAndLabels) {
     std::vector<std::string> docs;
     const DataTable rows = r.create_export_dataframe(false, false);
     for (const Cell& c : rows.column_values("Documents")) {
-        docs.push_back(c.text());
+        docs.push_back(c.to_string());
     }
     EXPECT_THAT(docs, ElementsAre("W2: ABC CORP XYZ LLC", "Brokerage 1099: BIG : CO - 5678",
                                   "Business: ", "K-1 2024: RIVER LP", "Misc Income:  Alimony",
@@ -263,7 +263,7 @@ TEST_F(CchTest, SectionOrderAndLabels) {
 
     docs.clear();
     for (const Cell& c : r.create_export_dataframe(false, true).column_values("Documents")) {
-        docs.push_back(c.text());
+        docs.push_back(c.to_string());
     }
     EXPECT_THAT(docs, ElementsAre("ABC CORP XYZ LLC", "BIG | CO - 5678", "", "K-1 2024: RIVER LP", " Alimony",
                                   "TWO", "ONE"));

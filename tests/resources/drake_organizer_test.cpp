@@ -196,10 +196,10 @@ TEST_F(DrakeTest, CompositionOrderLabelsAndLayouts) {
         ElementsAre("ABC LP", "ABC Corp", "Bank | Trust", "12 Main St", "Joe's Diner", "Corn", "XYZ Fund"));
     const DataTable one = r.create_export_dataframe(true, false);
     ASSERT_EQ(one.row_count(), 1u);
-    EXPECT_THAT(one.at(0, "Documents").text(), HasSubstr("K-1: ABC LP\nW-2: ABC Corp\n"));
+    EXPECT_THAT(one.at(0, "Documents").to_string(), HasSubstr("K-1: ABC LP\nW-2: ABC Corp\n"));
 
     DrakeOrganizer empty = reader("b.pdf", pages({"x"}));
-    EXPECT_EQ(empty.create_export_dataframe(true, false).at(0, "Documents").text(), "");
+    EXPECT_EQ(empty.create_export_dataframe(true, false).at(0, "Documents").to_string(), "");
     EXPECT_TRUE(empty.create_export_dataframe(false, false).columns().empty());
 }
 

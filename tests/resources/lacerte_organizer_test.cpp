@@ -132,7 +132,7 @@ TEST_F(LacerteTest, EntityRowsCollapseButKeepDifferentNumbers) {
     r.write_form("18", "Rental", page_with(r, "Rental", {"1", "12 Main St"}));
     r.write_form("18", "Rental", page_with(r, "Rental", {"2", "12 Main St"}));
     r.remove_duplicates();
-    r.remove_rows_with_empty_values({"Prior Year"});
+    r.remove_rows_with_empty_values();
     r.remove_schedule_columns();
     EXPECT_EQ(r.dataframe_schedule_c.row_count(), 1u);
     EXPECT_EQ(r.dataframe_schedule_e.row_count(), 2u);

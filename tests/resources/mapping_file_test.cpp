@@ -1,4 +1,5 @@
 #include "resources/mapping_file.h"
+#include "resources/document_lines.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -114,12 +115,39 @@ TEST(SelectedLabels, SecondPieceOfEachEntry) {
                 ::testing::ThrowsMessage<OrganizerError>(HasSubstr("'Wages 3A'")));
 }
 
-TEST(LabelRule, SuppressCutsAtTheFirstBarSpaceOtherwiseBarsBecomeColons) {
-    EXPECT_EQ(apply_label_rule("W-2| ABC Corp", false), "W-2: ABC Corp");
-    EXPECT_EQ(apply_label_rule("W-2| A| B", false), "W-2: A: B");
-    EXPECT_EQ(apply_label_rule("W-2| A| B", true), "A| B");
-    EXPECT_EQ(apply_label_rule("Business: Joe's Diner", true), "Business: Joe's Diner");
-    EXPECT_EQ(apply_label_rule("Misc Income|  X", true), " X");
+// A reader's "{label}| {source}" is a label and a text until written; the
+// shown text keeps the list's rule (suppressed: after the first "| ";
+// otherwise every "|" a ":").
+TEST(DocumentLine, SplitsAtTheFirstBarSpaceAndShowsAsTheListWritesIt) {
+    struct Case {
+        std::string raw;
+        bool suppress;
+        bool every_bar;
+        DocumentLine line;
+        std::string shown;
+    };
+    for (const Case& c :
+         std::vector<Case>{{"W-2| ABC Corp", false, true, {"W-2", "ABC Corp"}, "W-2: ABC Corp"},
+                           {"W-2| A| B", false, true, {"W-2", "A: B"}, "W-2: A: B"},
+                           {"W-2| A|B", false, true, {"W-2", "A:B"}, "W-2: A:B"},
+                           {"W-2| A|B", false, false, {"W-2", "A|B"}, "W-2: A|B"},
+                           {"W-2| A| B", true, true, {std::nullopt, "A| B"}, "A| B"},
+                           {"Business: Joe's Diner",
+                            true,
+                            true,
+                            {std::nullopt, "Business: Joe's Diner"},
+                            "Business: Joe's Diner"},
+                           {"Business: Joe's Diner",
+                            false,
+                            true,
+                            {std::nullopt, "Business: Joe's Diner"},
+                            "Business: Joe's Diner"},
+                           {"Misc Income|  X", true, true, {std::nullopt, " X"}, " X"},
+                           {"| ABC", false, true, {"", "ABC"}, ": ABC"}}) {
+        const DocumentLine line = document_line(c.raw, c.suppress, c.every_bar);
+        EXPECT_EQ(line, c.line) << c.raw;
+        EXPECT_EQ(line.shown(), c.shown) << c.raw;
+    }
 }
 
 }  // namespace

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "support/log_capture.h"
+#include "support/replacing_file.h"
 #include "support/temp_dir.h"
 #include "support/unwritable.h"
 #include "support/xlsx_parts.h"
-#include "workbook/replacing_file.h"
 #include "workbook/xlsx_reader.h"
 #include "workbook/xlsx_writer.h"
 
@@ -87,7 +87,7 @@ TEST(DocumentList, DictionarySplitsByValueInAscendingOrder) {
     ASSERT_EQ(parts.size(), 2u);
     EXPECT_EQ(parts[0].first.text(), "Doe_1001");
     EXPECT_EQ(parts[0].second.row_count(), 1u);
-    EXPECT_EQ(parts[1].second.at(1, "Documents").text(), "c");
+    EXPECT_EQ(parts[1].second.at(1, "Documents").to_string(), "c");
     EXPECT_FALSE(parts[1].second.has_column("File Name"));
 }
 
@@ -100,7 +100,7 @@ TEST(DocumentList, CsvQuotingAndBytes) {
     list.documents = document_list().documents;
     list.change_column_name("Client Number", "Client Counter");
     list.add_row(t);
-    ASSERT_FALSE(list.organizer_data_to_excel((dir / "out").string(), DataTable(), false, "csv"));
+    ASSERT_FALSE(list.write((dir / "out").string(), DataTable(), "csv"));
     EXPECT_EQ(
         read_file(dir / "out.csv"),
         "Client Counter,File Name,Taxpayer First Name,Taxpayer Last Name,Taxpayer Email,Spouse First Name,"
@@ -111,7 +111,7 @@ TEST(DocumentList, CsvQuotingAndBytes) {
     // The override table of one client is written instead of the list.
     DataTable one({"Client Number", "Documents"});
     one.append_row({"1001", "W-2: ABC"});
-    ASSERT_FALSE(list.organizer_data_to_excel((dir / "one").string(), one, false, "csv"));
+    ASSERT_FALSE(list.write((dir / "one").string(), one, "csv"));
     EXPECT_EQ(read_file(dir / "one.csv"), "Client Number,Documents\r\n1001,W-2: ABC\r\n");
     EXPECT_THAT(files_in(dir.path()), ElementsAre("one.csv", "out.csv"));
 }
@@ -120,7 +120,7 @@ TEST(DocumentList, WorkbookCellsKeepTextAsTextAndFitWidths) {
     TempDir dir;
     document_list list;
     list.add_row(rows({{"00123", "Doe_1001", std::string(30, 'd')}, {"7", "Roe", Cell()}}));
-    ASSERT_FALSE(list.organizer_data_to_excel((dir / "list").string()));
+    ASSERT_FALSE(list.write((dir / "list").string()));
     const auto sheets = read_xlsx_sheets(dir / "list.xlsx");
     ASSERT_EQ(sheets.size(), 1u);
     EXPECT_EQ(sheets[0].name, "Document List");
@@ -139,7 +139,7 @@ TEST(DocumentList, WorkbookCellsKeepTextAsTextAndFitWidths) {
 
     document_list short_docs;
     short_docs.add_row(rows({{"1", "a", "W-2"}}));
-    ASSERT_FALSE(short_docs.organizer_data_to_excel((dir / "short").string()));
+    ASSERT_FALSE(short_docs.write((dir / "short").string()));
     EXPECT_THAT(xlsx_part(dir / "short.xlsx", "xl/worksheets/sheet1.xml"),
                 HasSubstr(R"(<col min="9" max="9" width="11.7109375")"));
 }
@@ -152,7 +152,7 @@ TEST(DocumentList, CellsOfSeveralLinesPrintAsLines) {
     document_list list;
     list.add_row(rows({{"1", "Doe", "W-2: ABC Corp\nK-1: A longer partnership name\n1099-INT: Bank"},
                        {"2", "Roe", "W-2: XYZ"}}));
-    ASSERT_FALSE(list.organizer_data_to_excel((dir / "list").string()));
+    ASSERT_FALSE(list.write((dir / "list").string()));
     const std::string sheet = xlsx_part(dir / "list.xlsx", "xl/worksheets/sheet1.xml");
     EXPECT_THAT(sheet, HasSubstr(R"(<col min="9" max="9" width="32.7109375")"));  // 30 + 2, not 61 + 2
     EXPECT_THAT(sheet, HasSubstr(R"(<row r="2" ht="45" customHeight="1">)"));
@@ -171,8 +171,7 @@ TEST(DocumentList, BoldLabelsMakeThreeRunsOnlyWhereBothSidesHaveText) {
                        {"2", "b", ":x"},
                        {"3", "c", "W-2:"},
                        {"4", "d", "Rent & Royalties: 12 Main St\nFarm: Corn"}}));
-    ASSERT_FALSE(list.organizer_data_to_excel((dir / "bold").string(), DataTable(), false, "xlsx",
-                                              std::nullopt, true));
+    ASSERT_FALSE(list.write((dir / "bold").string(), DataTable(), "xlsx", std::nullopt, true));
     using Runs = std::vector<std::pair<bool, std::string>>;
     const auto strings = testing::shared_string_runs(dir / "bold.xlsx");
     EXPECT_THAT(strings, ::testing::Contains(Runs{{true, "W-2"}, {false, ":"}, {false, " ABC Corp"}}));
@@ -208,8 +207,7 @@ TEST(DocumentList, ExtraSheetsAreCopiedAfterTheList) {
     list.add_row(rows({{"1", "a", "W-2: X"}}));
     const testing::LogCapture log(spdlog::level::warn);
     ::testing::internal::CaptureStdout();
-    ASSERT_FALSE(list.organizer_data_to_excel((dir / "out").string(), DataTable(), false, "xlsx",
-                                              (dir / "extra.xlsx").string()));
+    ASSERT_FALSE(list.write((dir / "out").string(), DataTable(), "xlsx", (dir / "extra.xlsx").string()));
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(log.text(), "root - warning - Warning: Sheet 'Empty' is empty and will be skipped.\n");
 
@@ -230,7 +228,7 @@ TEST(DocumentList, AnOutputThatCannotBeReplacedSaysWhyAndWritesNothing) {
     std::filesystem::create_directory(dir / "busy.xlsx");
     document_list list;
     list.add_row(rows({{"1", "a", "W-2: X"}}));
-    EXPECT_THAT([&] { list.organizer_data_to_excel((dir / "busy").string()); },
+    EXPECT_THAT([&] { list.write((dir / "busy").string()); },
                 ::testing::ThrowsMessage<WriteError>("Cannot write " + path_text(dir / "busy.xlsx") +
                                                      ": it is a folder"));
     EXPECT_THAT(files_in(dir.path()), ElementsAre("busy.xlsx"));
@@ -242,21 +240,20 @@ TEST(DocumentList, FailedWritesKeepTheEarlierFileAndLeaveNoTemporaryFile) {
     TempDir dir;
     document_list list;
     list.add_row(rows({{"1", "a", "W-2: X"}}));
-    ASSERT_FALSE(list.organizer_data_to_excel((dir / "out").string()));
+    ASSERT_FALSE(list.write((dir / "out").string()));
     const std::string before = read_file(dir / "out.xlsx");
 
     testing::write_file(dir / "not-a-workbook.xlsx", "just text");
     EXPECT_THAT(
         [&] {
-            list.organizer_data_to_excel((dir / "out").string(), DataTable(), false, "xlsx",
-                                         (dir / "not-a-workbook.xlsx").string());
+            list.write((dir / "out").string(), DataTable(), "xlsx", (dir / "not-a-workbook.xlsx").string());
         },
         ::testing::ThrowsMessage<WorkbookReadError>(
             HasSubstr("not-a-workbook.xlsx: it is not an xlsx workbook")));
 
     document_list too_long;
     too_long.add_row(rows({{"1", "a", std::string(40000, 'x')}}));
-    EXPECT_THAT([&] { too_long.organizer_data_to_excel((dir / "out").string()); },
+    EXPECT_THAT([&] { too_long.write((dir / "out").string()); },
                 ::testing::ThrowsMessage<WriteError>(HasSubstr("out.xlsx")));
 
     // Text that is not UTF-8 would make a file no reader opens: refused, in
@@ -268,7 +265,7 @@ TEST(DocumentList, FailedWritesKeepTheEarlierFileAndLeaveNoTemporaryFile) {
                           "W-2: X"}}));
     testing::write_file(dir / "out.csv", "earlier");
     for (const char* type : {"xlsx", "csv"}) {
-        EXPECT_THAT([&] { latin1.organizer_data_to_excel((dir / "out").string(), DataTable(), false, type); },
+        EXPECT_THAT([&] { latin1.write((dir / "out").string(), DataTable(), type); },
                     ::testing::ThrowsMessage<WriteError>(HasSubstr(
                         "out." + std::string(type) + ": the text \"Ren\u00e9e_Roy\" is not valid UTF-8")));
     }
@@ -282,17 +279,13 @@ TEST(DocumentList, FailedWritesKeepTheEarlierFileAndLeaveNoTemporaryFile) {
     // file is called.
     const std::string longest = std::string(255 - 5, 'n');
     for (const char* type : {"xlsx", "csv"}) {
-        EXPECT_FALSE(list.organizer_data_to_excel((dir / longest).string(), DataTable(), false, type));
+        EXPECT_FALSE(list.write((dir / longest).string(), DataTable(), type));
         EXPECT_TRUE(std::filesystem::exists(dir / (longest + "." + type)));
     }
 
-    EXPECT_THAT(
-        [&] {
-            list.organizer_data_to_excel((dir / "missing-folder" / "out").string(), DataTable(), false,
-                                         "csv");
-        },
-        ::testing::ThrowsMessage<WriteError>(
-            HasSubstr(path_text(dir / "missing-folder" / "out.csv") + ": No such file or directory")));
+    EXPECT_THAT([&] { list.write((dir / "missing-folder" / "out").string(), DataTable(), "csv"); },
+                ::testing::ThrowsMessage<WriteError>(HasSubstr(path_text(dir / "missing-folder" / "out.csv") +
+                                                               ": No such file or directory")));
 }
 
 }  // namespace
@@ -318,7 +311,7 @@ TEST(DocumentList, ExtraSheetsThatCannotBeReadEndTheWriteClearly) {
     testing::TempDir dir;
     document_list list;
     list.add_row(rows({{"1", "a", "W-2: X"}}));
-    ASSERT_FALSE(list.organizer_data_to_excel((dir / "out").string()));
+    ASSERT_FALSE(list.write((dir / "out").string()));
     const std::string before = testing::read_file(dir / "out.xlsx");
 
     testing::write_file(dir / "text.xlsx", "Name,Phone\nAnn,555\n");
@@ -349,13 +342,9 @@ TEST(DocumentList, ExtraSheetsThatCannotBeReadEndTheWriteClearly) {
                            {"broken.xlsx", "is not valid XML"},
                            {"bomb.xlsx", "the part xl/worksheets/sheet1.xml is larger than 64 MiB"},
                            {"missing.xlsx", "missing.xlsx"}}) {
-        EXPECT_THAT(
-            [&] {
-                list.organizer_data_to_excel((dir / "out").string(), DataTable(), false, "xlsx",
-                                             (dir / c.file).string());
-            },
-            ::testing::ThrowsMessage<WorkbookReadError>(
-                ::testing::AllOf(HasSubstr((dir / c.file).string()), HasSubstr(c.reason))))
+        EXPECT_THAT([&] { list.write((dir / "out").string(), DataTable(), "xlsx", (dir / c.file).string()); },
+                    ::testing::ThrowsMessage<WorkbookReadError>(
+                        ::testing::AllOf(HasSubstr((dir / c.file).string()), HasSubstr(c.reason))))
             << c.file;
     }
     EXPECT_EQ(testing::read_file(dir / "out.xlsx"), before);
@@ -383,8 +372,7 @@ TEST(DocumentList, ExtraSheetsStaySparseAndWithinTheirLimits) {
 
     document_list list;
     list.add_row(rows({{"1", "a", "W-2: X"}}));
-    ASSERT_FALSE(list.organizer_data_to_excel((dir / "out").string(), DataTable(), false, "xlsx",
-                                              (dir / "far.xlsx").string()));
+    ASSERT_FALSE(list.write((dir / "out").string(), DataTable(), "xlsx", (dir / "far.xlsx").string()));
     const std::vector<SheetData> copied = read_xlsx_sheets(dir / "out.xlsx");
     ASSERT_EQ(copied.size(), 2u);
     EXPECT_EQ(copied[1].name, "Far");
@@ -400,7 +388,7 @@ TEST(DocumentList, AnUnwritableFolderOrOutputKeepsWhatWasThere) {
     testing::TempDir dir;
     document_list list;
     list.add_row(rows({{"1", "a", "W-2: X"}}));
-    ASSERT_FALSE(list.organizer_data_to_excel((dir / "out").string()));
+    ASSERT_FALSE(list.write((dir / "out").string()));
     const std::string before = testing::read_file(dir / "out.xlsx");
     {
         testing::Unwritable locked(dir / "out.xlsx");
@@ -409,10 +397,10 @@ TEST(DocumentList, AnUnwritableFolderOrOutputKeepsWhatWasThere) {
         }
 #ifdef _WIN32
         // Held open by another program, as Excel holds a workbook it shows.
-        EXPECT_EQ(list.organizer_data_to_excel((dir / "out").string()),
+        EXPECT_EQ(list.write((dir / "out").string()),
                   document_list::file_in_use(path_text(dir / "out.xlsx")));
 #else
-        EXPECT_THAT([&] { list.organizer_data_to_excel((dir / "out").string()); },
+        EXPECT_THAT([&] { list.write((dir / "out").string()); },
                     ::testing::ThrowsMessage<WriteError>("Cannot write " + path_text(dir / "out.xlsx") +
                                                          ": the file is read-only"));
 #endif
@@ -422,9 +410,9 @@ TEST(DocumentList, AnUnwritableFolderOrOutputKeepsWhatWasThere) {
         if (!locked.ok()) {
             GTEST_SKIP() << "no way to make a folder unwritable here";
         }
-        EXPECT_THAT([&] { list.organizer_data_to_excel((dir / "new").string(), DataTable(), false, "csv"); },
+        EXPECT_THAT([&] { list.write((dir / "new").string(), DataTable(), "csv"); },
                     ::testing::ThrowsMessage<WriteError>(HasSubstr((dir / "new.csv").string())));
-        EXPECT_THAT([&] { list.organizer_data_to_excel((dir / "out").string()); },
+        EXPECT_THAT([&] { list.write((dir / "out").string()); },
                     ::testing::ThrowsMessage<WriteError>(HasSubstr((dir / "out.xlsx").string())));
     }
     EXPECT_EQ(testing::read_file(dir / "out.xlsx"), before);

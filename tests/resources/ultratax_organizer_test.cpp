@@ -256,7 +256,7 @@ TEST_F(UltraTaxTest, GroupedAndEntityWriters) {
     ASSERT_EQ(r.dataframe_schedule_c.row_count(), 3u);
     EXPECT_EQ(r.dataframe_schedule_c.row(0),
               (DataTable::Row{"1", "Consulting", "Receipts", "5,000", "5,100"}));
-    r.removed_sch_columns();
+    r.remove_schedule_columns();
     r.remove_duplicates();
     EXPECT_EQ(r.dataframe_schedule_c.row_count(), 2u);  // numbers 1 and 2
     EXPECT_EQ(r.dataframe_schedule_c.columns(),
@@ -300,7 +300,7 @@ TEST_F(UltraTaxTest, CompositionOrderLabelsAndTheFallbackRow) {
     r.dataframe_form_info.append_row({"Spouse First Name", "Bo"});
     ultratax_organizer empty_docs = reader({}, identity(), {}, "x.pdf");
     empty_docs.dataframe_form_info.append_row({"Taxpayer First Name", "Ann"});
-    EXPECT_EQ(empty_docs.create_export_dataframe(true, false).at(0, "Documents").text(), "");
+    EXPECT_EQ(empty_docs.create_export_dataframe(true, false).at(0, "Documents").to_string(), "");
     EXPECT_TRUE(empty_docs.create_export_dataframe(false, false).columns().empty());
 }
 

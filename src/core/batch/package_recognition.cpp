@@ -1,31 +1,15 @@
 #include "batch/package_recognition.h"
 
 #include <algorithm>
-#include <array>
+#include <map>
 
 #include "pdf/pdf_text_document.h"
-#include "resources/qvn_cch_organizer.h"
-#include "resources/qvn_drake_organizer.h"
-#include "resources/qvn_lacerte_organizer.h"
-#include "resources/qvn_ultratax_organizer.h"
 #include "support/paths.h"
 #include "support/text.h"
 
 namespace pellinor {
 
 namespace {
-
-template <typename Reader>
-std::optional<MappingFile> mapping_of() {
-    try {
-        return Reader::mapping();
-    } catch (const MappingError&) {
-        return std::nullopt;
-    }
-}
-
-// The readers, as the packages whose organizers they read.
-enum Reader { drake, cch, lacerte, ultratax, readers };
 
 // Up to `wanted` of the positions 0..count-1: the first `leading`, then the
 // others spread evenly over the rest, the last position among them.
@@ -50,11 +34,27 @@ std::vector<std::size_t> spread_positions(std::size_t count, std::size_t leading
 
 }  // namespace
 
-PackageRecogniser::PackageRecogniser()
-    : drake_(mapping_of<DrakeOrganizer>()),
-      cch_(mapping_of<cch_organizer>()),
-      lacerte_(mapping_of<lacerte_organizer>()),
-      ultratax_(mapping_of<ultratax_organizer>()) {}
+PackageRecogniser::PackageRecogniser() {
+    for (const PackageInfo& p : packages()) {
+        if (p.looks_like == nullptr) {
+            continue;
+        }
+        const auto same = std::find_if(readers_.begin(), readers_.end(), [&](const Reader& r) {
+            return r.packages.front()->looks_like == p.looks_like;
+        });
+        if (same != readers_.end()) {
+            same->packages.push_back(&p);
+            continue;
+        }
+        Reader reader{{&p}, std::nullopt};
+        try {
+            reader.mapping = p.mapping();
+        } catch (const MappingError&) {
+            // never recognised
+        }
+        readers_.push_back(std::move(reader));
+    }
+}
 
 std::optional<Package> PackageRecogniser::recognise(const std::filesystem::path& pdf,
                                                     const std::string& file_name) const {
@@ -64,45 +64,55 @@ std::optional<Package> PackageRecogniser::recognise(const std::filesystem::path&
     } catch (const PdfError&) {
         return std::nullopt;
     }
-    std::array<int, readers> recognised{};
+    std::vector<int> recognised(readers_.size(), 0);
+    if (readers_.empty()) {
+        return std::nullopt;
+    }
     const auto pages = static_cast<std::size_t>(std::max(document->page_count(), 0));
     std::vector<std::size_t> looked_at = spread_positions(pages, leading_pages, max_pages);
     std::rotate(looked_at.begin(),
                 looked_at.begin() + static_cast<std::ptrdiff_t>(std::min(leading_pages, looked_at.size())),
                 looked_at.end());
     for (const std::size_t i : looked_at) {
-        const PageRecord page = build_page_record(*document, static_cast<int>(i), cch_organizer::line_gap);
-        PageRecord lacerte_page = page;
-        lacerte_page.lines = merge_lines_pdf_text(page.words, lacerte_organizer::line_gap);
-        const std::array<bool, readers> looks{
-            drake_ && DrakeOrganizer::looks_like(page, *drake_),
-            cch_ && cch_organizer::looks_like(page, *cch_),
-            lacerte_ && lacerte_organizer::looks_like(lacerte_page, *lacerte_),
-            ultratax_ && ultratax_organizer::looks_like(page, *ultratax_)};
-        for (int r = 0; r < readers; ++r) {
+        const double first_gap = readers_.front().packages.front()->line_gap;
+        PageRecord page = build_page_record(*document, static_cast<int>(i), first_gap);
+        // Each reader's lines, merged once per gap.
+        std::map<double, std::vector<MergedLine>> lines_by_gap{{first_gap, page.lines}};
+        int looking = 0;
+        std::vector<bool> looks(readers_.size(), false);
+        for (std::size_t r = 0; r < readers_.size(); ++r) {
+            const PackageInfo& first = *readers_[r].packages.front();
+            if (!readers_[r].mapping) {
+                continue;
+            }
+            auto lines = lines_by_gap.find(first.line_gap);
+            if (lines == lines_by_gap.end()) {
+                lines = lines_by_gap.emplace(first.line_gap, merge_lines_pdf_text(page.words, first.line_gap))
+                            .first;
+            }
+            page.lines = lines->second;
+            looks[r] = first.looks_like(page, *readers_[r].mapping);
             recognised[r] += looks[r] ? 1 : 0;
+            looking += looks[r] ? 1 : 0;
         }
-        if (std::count(looks.begin(), looks.end(), true) == 1) {
+        if (looking == 1) {
             break;
         }
     }
     const auto best = std::max_element(recognised.begin(), recognised.end());
-    if (*best == 0 || std::count(recognised.begin(), recognised.end(), *best) > 1) {
+    if (best == recognised.end() || *best == 0 ||
+        std::count(recognised.begin(), recognised.end(), *best) > 1) {
         return std::nullopt;
     }
-    switch (static_cast<Reader>(best - recognised.begin())) {
-        case drake:
-            return Package::drake;
-        case lacerte:
-            return Package::lacerte;
-        case ultratax:
-            return Package::ultratax;
-        default:
-            break;
+    const std::vector<const PackageInfo*>& candidates =
+        readers_[static_cast<std::size_t>(best - recognised.begin())].packages;
+    std::vector<const PackageInfo*> named;
+    for (const PackageInfo* p : candidates) {
+        if (p->named_as != nullptr && p->named_as(file_name)) {
+            named.push_back(p);
+        }
     }
-    return cch_organizer::named_as(file_name, "Pro System") && !cch_organizer::named_as(file_name, "Axcess")
-               ? Package::cch_prosystem
-               : Package::cch_axcess;
+    return (named.size() == 1 ? named.front() : candidates.front())->id;
 }
 
 FolderRecognition recognise_folder(const std::string& folder, const std::vector<std::string>& pdf_files) {

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "batch/packages.h"
 #include "resources/mapping_file.h"
+#include "resources/package_table.h"
 
 // Which tax package organizers look like, from their first pages: the
 // label each package's reader looks for, where it looks for it.
@@ -21,23 +21,25 @@ class PackageRecogniser {
     static constexpr std::size_t max_pages = 8;
     static constexpr std::size_t leading_pages = 3;
 
-    // Reads the four mapping files once; a package whose mapping file
+    // Reads each reader's mapping file once; a package whose mapping file
     // cannot be read is never recognised.
     PackageRecogniser();
 
     // The package the PDF looks like: the one whose reader recognises more
     // of the pages looked at than any other's. Reading stops at the first
-    // page that one reader alone recognises. A CCH organizer is a Pro
-    // System one when its file name is named as Pro System names them and
-    // not as Axcess does, else an Axcess one. Nothing when the file cannot
-    // be read, or no package, or more than one, leads.
+    // page that one reader alone recognises. Of packages that share a
+    // reader (CCH Axcess and Pro System), the one whose file names the
+    // file's name alone follows, else the first of them. Nothing when the
+    // file cannot be read, or no package, or more than one, leads.
     std::optional<Package> recognise(const std::filesystem::path& pdf, const std::string& file_name) const;
 
   private:
-    std::optional<MappingFile> drake_;
-    std::optional<MappingFile> cch_;
-    std::optional<MappingFile> lacerte_;
-    std::optional<MappingFile> ultratax_;
+    // The packages one reader reads (one recognition check), and its mapping file.
+    struct Reader {
+        std::vector<const PackageInfo*> packages;
+        std::optional<MappingFile> mapping;
+    };
+    std::vector<Reader> readers_;
 };
 
 // The most files of a folder that recognition looks at, spread evenly over

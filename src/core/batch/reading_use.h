@@ -1,13 +1,16 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "batch/packages.h"
 #include "batch/run_panel.h"
+#include "batch/run_settings.h"
 #include "resources/organizer_common.h"
+#include "resources/package_table.h"
+#include "table/data_table.h"
 
 namespace pellinor {
 
@@ -16,37 +19,73 @@ struct OrganizerReading {
     std::string pdf_path;   // native text
     std::size_t index = 0;  // its place in the run, from 0
     Package package = Package::gosystem;
-    std::vector<PageReading> pages;      // what the page loop did, page by page (none when it never ran)
+    std::vector<PageReading> pages;  // what the page loop did, page by page (none when it never ran)
+    // Every page's frame, when the run kept the pages and the reader opened the PDF.
+    std::vector<PageFrame> frames;
     ReadingSummary summary;              // what the reader read of it
-    std::vector<std::string> documents;  // the document lines it gave, in list order
+    std::optional<DataTable> rows;       // its rows of the list (none when skipped or failed)
+    DocumentLines documents;             // the document lines it gave, in list order
     std::optional<std::string> skipped;  // why the year gate left it out
     std::optional<std::string> failure;  // why it could not be read
 };
 
-// What a run makes of its organizers in place of the list: an inspection
-// PDF of each, or a check of the mapping file over all of them.
+// How the run's output files are named: the folder, the file-name prefix
+// and the stamp, which every file of one run shares.
+struct OutputNaming {
+    std::string folder;  // native text ending with "/"
+    std::string prefix;  // "Document Request List", or the override made safe
+    std::string stamp;   // " {seconds since 1970}", or ""
+
+    // folder + prefix + `middle` + stamp: a path without its extension.
+    std::string path(const std::string& middle = "") const { return folder + prefix + middle + stamp; }
+};
+
+// What a run makes of its organizers: the document request list, an
+// inspection PDF of each, a check of the mapping file, letters ... The
+// programs choose the uses of a run and hand them to it; the run calls
+// them and knows nothing else of them.
 class ReadingUse {
   public:
-    // How the run ends: the status line's message and its emphasis, the
-    // files written (native text), and what was found, in one line ("" for
-    // nothing to say).
+    // How the use ends the run: the status line's message and its
+    // emphasis, the files written (native text), and what was found, in one
+    // line ("" for nothing to say).
     struct End {
         std::string message;
         Emphasis emphasis = Emphasis::strong;
         std::vector<std::string> written;
         std::string summary;
+        bool no_data = false;       // nothing to write: no organizer gave anything for it
+        bool write_failed = false;  // a file could not be written (the message says which and why)
+    };
+
+    // What the run hands a use at its end.
+    struct Finish {
+        const RunSettings& settings;
+        OutputNaming naming;
+        // True once the run was asked to stop (the window closes): write no further file.
+        std::function<bool()> stopped;
     };
 
     virtual ~ReadingUse() = default;
 
-    // Called on the worker that read the organizer, once its steps ended
-    // (also when it failed); organizers may come on several threads at once.
-    // A UserError fails the organizer with its text.
-    virtual void use(const OrganizerReading& reading) = 0;
+    // Whether the readers are to keep each page's words and lines for it.
+    virtual bool needs_pages() const { return false; }
+
+    // Before the first organizer is read, on the run's thread. A UserError
+    // ends the run there, before anything is read or written.
+    virtual void start(const RunSettings&) {}
+
+    // Each organizer, on the worker that read it, once its steps ended (also
+    // when it failed); organizers may come on several threads at once. A
+    // UserError fails the organizer with its text.
+    virtual void read(const OrganizerReading&) {}
+
+    // Each organizer in folder order, on the run's thread, after read().
+    virtual void take(const OrganizerReading&) {}
 
     // After the last organizer, on the run's thread. Throws UserError when
-    // its output cannot be written.
-    virtual End finish() = 0;
+    // its output cannot be written; then nothing more of it is written.
+    virtual End finish(const Finish& run) = 0;
 };
 
 }  // namespace pellinor

@@ -51,7 +51,7 @@ std::optional<std::string> write_one_sheet(const DataTable& table, const std::st
                                            const std::vector<bool>& highlighted, const std::string& file_path,
                                            std::string_view file_type) {
     const std::optional<std::string> held =
-        write_output_file(file_path, file_type, table, false, [&](XlsxWriter& wb, const std::string& shown) {
+        write_output_file(file_path, file_type, table, [&](XlsxWriter& wb, const std::string& shown) {
             SheetLayout layout;
             layout.highlighted_rows = highlighted;
             write_table_sheet(wb, sheet, table, layout, shown);
@@ -70,8 +70,9 @@ std::optional<std::string> write_run_report(const std::vector<ReportRow>& rows, 
 
 std::string run_summary_line(const std::vector<ReportRow>& rows) {
     using Outcome = ReportRow::Outcome;
-    return "Read " + std::to_string(rows.size()) + (rows.size() == 1 ? " organizer: " : " organizers: ") + std::to_string(count_outcome(rows, Outcome::documents_listed)) +
-           " with documents, " + std::to_string(count_outcome(rows, Outcome::no_documents)) + " with none, " +
+    return "Read " + std::to_string(rows.size()) + (rows.size() == 1 ? " organizer: " : " organizers: ") +
+           std::to_string(count_outcome(rows, Outcome::documents_listed)) + " with documents, " +
+           std::to_string(count_outcome(rows, Outcome::no_documents)) + " with none, " +
            std::to_string(count_outcome(rows, Outcome::skipped)) + " skipped, " +
            std::to_string(count_outcome(rows, Outcome::failed)) + " failed";
 }

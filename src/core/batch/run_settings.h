@@ -1,6 +1,5 @@
 #pragma once
 
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,48 +13,36 @@ inline constexpr const char* layout_one_line_per_entry = "One line per entry";
 inline constexpr const char* layout_one_line_per_organizer = "One line per organizer";
 inline constexpr const char* layout_separate_files = "Separate Excel Files By Each Client";
 
-// What a run makes of the organizers: the document request list (and its
-// report), an inspection PDF of each, or a check of the mapping file.
-enum class RunKind { list, inspection, mapping_check };
-
-// The values a batch run reads from the panel.
-struct RunSettingsValues {
+// What one batch run reads and how it writes the list: a value the window
+// or the command line builds and hands to the run when it starts. The run
+// keeps its own copy, so nothing changed in the window afterwards reaches it.
+struct RunSettings {
+    // The tax software, as the box names it (package_table.h).
     std::string package = "CCH Axcess Tax";
-    std::string organizer_location;           // absolute folder path ending with "/"
-    std::vector<std::string> ticked_entries;  // checklist entry texts, in checklist order
+    // The organizer folder: absolute, native text, ending with "/".
+    std::string organizer_location;
+    // The one PDF of the folder to read (its native name); "" for all of them.
+    std::string only_file;
+    // The ticked checklist entries' texts, in checklist order.
+    std::vector<std::string> ticked_entries;
+    // One of the three layouts above.
     std::string output_format = layout_one_line_per_entry;
+    // Document lines without their labels ("ABC Corp").
     bool suppress_doc_label = false;
+    // Replaces "Document Request List" in the file names; "" for none.
     std::string name_override;
+    // " {seconds since 1970}" at the end of the file names.
     bool timestamp = true;
+    // "xlsx" or "csv".
     std::string file_type = "xlsx";
+    // A workbook whose sheets are copied into the list's workbooks; none when absent or "".
     std::optional<std::string> extra_sheets;
+    // The labels of document lines in bold (xlsx).
     bool bold_doc_label = false;
-    std::string year_version = default_tax_year();  // the "Tax year" setting
-    bool write_run_report = false;                  // the run report beside the list ("Write Run Report")
-    RunKind kind = RunKind::list;
-    std::string inspection_folder;  // where inspections go (native text); "" beside each organizer
-    std::string only_file;          // the one PDF of the folder to read (native name); "" for all of them
-};
-
-// The run settings, kept current by the panel on the window's thread and
-// read by the batch run on its worker thread. Every read takes a copy under
-// the lock, so a change made during a run takes effect from the next read.
-class RunSettings {
-  public:
-    RunSettingsValues read() const {
-        std::lock_guard lock(mutex_);
-        return values_;
-    }
-
-    template <typename Change>
-    void update(Change change) {
-        std::lock_guard lock(mutex_);
-        change(values_);
-    }
-
-  private:
-    mutable std::mutex mutex_;
-    RunSettingsValues values_;
+    // The tax year (four digits): organizers dated after it are left out.
+    std::string year_version = default_tax_year();
+    // The run report beside the list ("{name} Run Report").
+    bool write_run_report = false;
 };
 
 }  // namespace pellinor

@@ -5,6 +5,7 @@
 #include <set>
 #include <tuple>
 
+#include "batch/folder_listing.h"
 #include "pdf/pdf_syntax.h"
 #include "support/paths.h"
 #include "support/text.h"
@@ -21,15 +22,15 @@ constexpr double nearby_distance = 20;  // words this near an empty box are unde
 constexpr double caption_reach = 100;   // a caption runs at most this far beyond its box
 
 // "Page 3: Form "Wages" (label 3A)", or why no form was read.
-std::string banner_text(const PageReading* reading, int page, Package package) {
+std::string banner_text(const PageReading* reading, int page, const PackageInfo& package) {
     const std::string number = "Page " + std::to_string(page + 1) + ": ";
     if (reading == nullptr) {
         return number + "not read";
     }
     if (!reading->form_name) {
-        if (package == Package::drake) {
+        if (package.label_in_page_text) {
             return number + "No form label recognised" +
-                   (reading->label.empty() ? " (no Drake form label in the page text)"
+                   (reading->label.empty() ? " (no " + package.prose_name + " form label in the page text)"
                                            : " (\"" + reading->label + "\" in the page text)");
         }
         return number + "No form label recognised" +
@@ -95,11 +96,13 @@ std::filesystem::path inspection_path(const std::string& pdf_path, const std::st
     const std::filesystem::path organizer = path_of(pdf_path);
     const std::filesystem::path name =
         path_of(text::without_extension(native_text(organizer.filename())) + " Inspection.pdf");
+    static_assert(std::string_view(inspection_suffix) == " inspection.pdf",
+                  "a listing leaves inspections out");
     return (folder.empty() ? organizer.parent_path() : path_of(folder)) / name;
 }
 
 PageOverlay inspection_overlay(
-    const PageReading* reading, int page, Package package, const PageFrame& frame,
+    const PageReading* reading, int page, const PackageInfo& package, const PageFrame& frame,
     const std::vector<Word>& words,
     const std::vector<std::pair<const FieldReading*, FormFields::Field::Widget>>& widgets) {
     PageOverlay o;
@@ -150,8 +153,8 @@ std::vector<PageOverlay> inspection_summary(const OrganizerReading& reading) {
         "Forms read: " +
             (reading.summary.forms_read.empty() ? "none" : text::join(reading.summary.forms_read, "; ")),
         "Document lines listed: " + std::to_string(reading.documents.size())};
-    for (const std::string& d : reading.documents) {
-        lines.push_back("    " + d);
+    for (const DocumentLine& d : reading.documents) {
+        lines.push_back("    " + d.shown());
     }
     if (reading.skipped) {
         lines.push_back("Skipped: " + *reading.skipped);
@@ -201,9 +204,14 @@ std::vector<PageOverlay> inspection_summary(const OrganizerReading& reading) {
 }
 
 void write_inspection(const OrganizerReading& reading, const std::filesystem::path& out) {
-    PdfTextDocument pdf(path_of(reading.pdf_path));
-    const bool form_values = reading.package == Package::drake || reading.package == Package::ultratax;
-    const FormFields fields = form_values ? FormFields::read(path_of(reading.pdf_path), true) : FormFields();
+    const PackageInfo& package = package_info(reading.package);
+    std::vector<PageFrame> frames = reading.frames;
+    if (frames.empty()) {  // the reader failed before it opened the PDF
+        PdfTextDocument pdf(path_of(reading.pdf_path));
+        for (int i = 0; i < pdf.page_count(); ++i) {
+            frames.push_back(pdf.frame(i));
+        }
+    }
 
     // The widgets of the form fields read, on their own pages, each once.
     std::map<int, std::vector<std::pair<const FieldReading*, FormFields::Field::Widget>>> widgets;
@@ -212,9 +220,7 @@ void write_inspection(const OrganizerReading& reading, const std::filesystem::pa
     for (const PageReading& page : reading.pages) {
         by_page[page.page_number] = &page;
         for (const FieldReading& f : page.fields) {
-            const FormFields::Field* field = f.form_field.empty() ? nullptr : fields.find(f.form_field);
-            for (const FormFields::Field::Widget& w :
-                 field ? field->widgets : std::vector<FormFields::Field::Widget>{}) {
+            for (const FormFields::Field::Widget& w : f.widgets) {
                 if (w.page >= 0 && drawn.insert({f.form_field, w.page, w.rect[0], w.rect[1]}).second) {
                     widgets[w.page].push_back({&f, w});
                 }
@@ -223,31 +229,24 @@ void write_inspection(const OrganizerReading& reading, const std::filesystem::pa
     }
 
     std::vector<PageOverlay> overlays;
-    for (int i = 0; i < pdf.page_count(); ++i) {
+    for (int i = 0; i < static_cast<int>(frames.size()); ++i) {
         const auto read = by_page.find(i);
         const PageReading* page = read == by_page.end() ? nullptr : read->second;
-        const auto& page_widgets = widgets[i];
-        const bool any_empty = (page != nullptr && std::any_of(page->fields.begin(), page->fields.end(),
-                                                               [](const FieldReading& f) {
-                                                                   return f.box && f.box_text.empty();
-                                                               })) ||
-                               std::any_of(page_widgets.begin(), page_widgets.end(),
-                                           [](const auto& w) { return w.first->form_text.empty(); });
-        overlays.push_back(inspection_overlay(page, i, reading.package, pdf.frame(i),
-                                              any_empty ? pdf.page(i).words : std::vector<Word>{},
-                                              page_widgets));
+        overlays.push_back(inspection_overlay(page, i, package, frames[static_cast<std::size_t>(i)],
+                                              page != nullptr ? page->record.words : std::vector<Word>{},
+                                              widgets[i]));
     }
     write_overlaid_pdf(path_of(reading.pdf_path), out, overlays, inspection_summary(reading));
 }
 
-void InspectionUse::use(const OrganizerReading& reading) {
+void InspectionUse::read(const OrganizerReading& reading) {
     const std::filesystem::path out = inspection_path(reading.pdf_path, folder_);
     write_inspection(reading, out);
     std::lock_guard lock(mutex_);
     written_.emplace_back(reading.index, native_text(out));
 }
 
-ReadingUse::End InspectionUse::finish() {
+ReadingUse::End InspectionUse::finish(const Finish&) {
     std::sort(written_.begin(), written_.end());
     End end;
     for (auto& [index, path] : written_) {

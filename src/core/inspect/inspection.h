@@ -37,10 +37,10 @@ std::filesystem::path inspection_path(const std::string& pdf_path, const std::st
 // "{field} = {text}" ("(empty)" for none) cut with "..." before the next
 // caption on its line and at the box's width plus 100 points, and the words
 // in and within 20 points of an orange box underlined in red. `widgets` are
-// the form fields' widgets with their pages, read with FormFields::read(...,
-// true); `frames` and `words` are of this page.
+// the widgets on this page of the form fields read; `frame` and `words`
+// are of this page.
 PageOverlay inspection_overlay(
-    const PageReading* reading, int page, Package package, const PageFrame& frame,
+    const PageReading* reading, int page, const PackageInfo& package, const PageFrame& frame,
     const std::vector<Word>& words,
     const std::vector<std::pair<const FieldReading*, FormFields::Field::Widget>>& widgets);
 
@@ -49,7 +49,8 @@ PageOverlay inspection_overlay(
 std::vector<PageOverlay> inspection_summary(const OrganizerReading& reading);
 
 // Writes the inspection PDF of an organizer: its pages with their overlays,
-// then the summary. Throws PdfError and WriteError.
+// drawn from what its reader kept of them, then the summary. Throws
+// PdfError and WriteError.
 void write_inspection(const OrganizerReading& reading, const std::filesystem::path& out);
 
 // A run's inspections, each written as soon as its organizer is read.
@@ -58,11 +59,12 @@ class InspectionUse : public ReadingUse {
     // `folder`: where the inspections go; "" beside each organizer.
     explicit InspectionUse(std::string folder) : folder_(std::move(folder)) {}
 
-    void use(const OrganizerReading& reading) override;
+    bool needs_pages() const override { return true; }
+    void read(const OrganizerReading& reading) override;
     // "Inspection written to {path}" for one organizer, "{n} inspections
     // written to {folder}" for more, "No inspection was written" (in error
     // colour) for none.
-    End finish() override;
+    End finish(const Finish& run) override;
 
   private:
     std::string folder_;

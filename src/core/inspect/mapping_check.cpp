@@ -5,9 +5,8 @@
 
 #include "batch/run_report.h"
 #include "pdf/pdf_syntax.h"
-#include "pdf/pdf_text_document.h"
 #include "support/paths.h"
-#include "workbook/replacing_file.h"
+#include "support/replacing_file.h"
 #include "workbook/table_sheet.h"
 
 namespace pellinor {
@@ -91,7 +90,8 @@ std::optional<NearbyText> nearby_text(const PageRecord& page, const BBox& box, c
             candidate.dy = (line.top + line.bottom) / 2 - (box.top + box.bottom) / 2;
         }
         const double distance = std::hypot(candidate.dx, candidate.dy);
-        const bool near = std::abs(candidate.dx) <= search_distance && std::abs(candidate.dy) <= search_distance;
+        const bool near =
+            std::abs(candidate.dx) <= search_distance && std::abs(candidate.dy) <= search_distance;
         if (near && (!best || distance < best_distance)) {
             best = std::move(candidate);
             best_distance = distance;
@@ -137,7 +137,6 @@ MappingCheckUse::OrganizerSeen MappingCheckUse::seen_in(const OrganizerReading& 
     if (!mapping) {
         return seen;
     }
-    std::optional<PdfTextDocument> pdf;  // opened for the first page with an empty box
     for (const PageReading& page : reading.pages) {
         if (!page.form_name || page.outcome != PageReading::Outcome::read) {
             continue;
@@ -172,10 +171,7 @@ MappingCheckUse::OrganizerSeen MappingCheckUse::seen_in(const OrganizerReading& 
         if (empty_boxes.empty()) {
             continue;
         }
-        if (!pdf) {
-            pdf.emplace(path_of(reading.pdf_path));
-        }
-        const PageRecord record = build_page_record(*pdf, page.page_number, line_gap(reading.package));
+        const PageRecord& record = page.record;
         std::vector<double> dx, dy;
         for (const BBox& box : taken) {
             if (const auto offset = offset_in(record, box)) {
@@ -196,7 +192,7 @@ MappingCheckUse::OrganizerSeen MappingCheckUse::seen_in(const OrganizerReading& 
     return seen;
 }
 
-void MappingCheckUse::use(const OrganizerReading& reading) {
+void MappingCheckUse::read(const OrganizerReading& reading) {
     OrganizerSeen seen = seen_in(reading);
     std::lock_guard lock(mutex_);
     package_ = reading.package;
@@ -239,7 +235,7 @@ DataTable MappingCheckUse::table() const {
     return table;
 }
 
-ReadingUse::End MappingCheckUse::finish() {
+ReadingUse::End MappingCheckUse::finish(const Finish& run) {
     const DataTable checked = table();
     int everywhere = 0, sometimes_empty = 0, shifted = 0;
     std::vector<bool> highlighted;
@@ -252,12 +248,13 @@ ReadingUse::End MappingCheckUse::finish() {
         shifted += shift ? 1 : 0;
         highlighted.push_back(shift);
     }
-    const std::string path = folder_ + file_name;
-    if (const auto held = write_one_sheet(checked, file_name, highlighted, path, file_type_)) {
+    const std::string path = run.naming.folder + file_name;
+    const std::string& file_type = run.settings.file_type;
+    if (const auto held = write_one_sheet(checked, file_name, highlighted, path, file_type)) {
         throw WriteError(*held);
     }
     End end;
-    end.written.push_back(output_file_path(path, file_type_));
+    end.written.push_back(output_file_path(path, file_type));
     end.message = "Mapping check written to " + shown_text(end.written.front());
     end.summary = std::to_string(everywhere) + " fields read everywhere, " + std::to_string(sometimes_empty) +
                   " sometimes empty, " + std::to_string(shifted) + " with a suggested shift";

@@ -48,19 +48,16 @@ class MappingCheckUse : public ReadingUse {
   public:
     static constexpr const char* file_name = "Mapping Check";
 
-    // `folder`: where "Mapping Check.xlsx" (or ".csv" for `file_type`
-    // "csv") goes.
-    MappingCheckUse(std::string folder, std::string file_type)
-        : folder_(std::move(folder)), file_type_(std::move(file_type)) {}
-
-    void use(const OrganizerReading& reading) override;
-    // Writes the check: columns "Form", "Label", "Field", "Organizers With
+    bool needs_pages() const override { return true; }
+    void read(const OrganizerReading& reading) override;
+    // Writes the check into the organizer folder, as the run's file type
+    // says ("Mapping Check.xlsx" or ".csv"): columns "Form", "Label", "Field", "Organizers With
     // The Form", "Values Found", "Empty", "Suggested Shift X", "Suggested
     // Shift Y", "Example Value"; a form no organizer had says so in
     // "Example Value". The message names the file; the summary says "{n}
     // fields read everywhere, {m} sometimes empty, {k} with a suggested
     // shift".
-    End finish() override;
+    End finish(const Finish& run) override;
 
     // The check as a table, from what use() gathered.
     DataTable table() const;
@@ -80,8 +77,6 @@ class MappingCheckUse : public ReadingUse {
     };
     OrganizerSeen seen_in(const OrganizerReading& reading) const;
 
-    std::string folder_;
-    std::string file_type_;
     std::optional<Package> package_;
     mutable std::mutex mutex_;
     std::map<std::size_t, OrganizerSeen> seen_;  // by the organizer's place in the run

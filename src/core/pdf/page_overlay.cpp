@@ -18,7 +18,7 @@
 #include "pdf/pdf_text_document.h"
 #include "pdf/qpdf_memory.h"
 #include "support/paths.h"
-#include "workbook/replacing_file.h"
+#include "support/replacing_file.h"
 
 namespace pellinor {
 
@@ -42,8 +42,8 @@ std::string overlay_content(const PageOverlay& o) {
     }
     s += "cm\n";
     for (const PageOverlay::Rect& r : o.rects) {
-        s += pdf_number(r.box.x0) + " " + pdf_number(r.box.top) + " " + pdf_number(r.box.x1 - r.box.x0) + " " +
-             pdf_number(r.box.bottom - r.box.top) + " re ";
+        s += pdf_number(r.box.x0) + " " + pdf_number(r.box.top) + " " + pdf_number(r.box.x1 - r.box.x0) +
+             " " + pdf_number(r.box.bottom - r.box.top) + " re ";
         s += r.filled ? colour_operands(r.colour) + " rg f\n"
                       : pdf_number(r.line_width) + " w " + colour_operands(r.colour) + " RG S\n";
     }
@@ -87,8 +87,8 @@ void draw_over(QPDF& pdf, QPDFPageObjectHelper& page, const PageOverlay& overlay
 QPDFObjectHandle blank_page(QPDF& pdf, const PageFrame& frame) {
     QPDFObjectHandle page = QPDFObjectHandle::newDictionary();
     page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
-    page.replaceKey("/MediaBox", QPDFObjectHandle::newArray(QPDFObjectHandle::Rectangle(
-                                     frame.x0, frame.y0, frame.x1, frame.y1)));
+    page.replaceKey("/MediaBox", QPDFObjectHandle::newArray(
+                                     QPDFObjectHandle::Rectangle(frame.x0, frame.y0, frame.x1, frame.y1)));
     page.replaceKey("/Resources", QPDFObjectHandle::newDictionary());
     page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, ""));
     return pdf.makeIndirectObject(page);

@@ -51,6 +51,17 @@ std::vector<MergedLine> merge_lines_pdf_text(const std::vector<Word>& words, dou
 // Builds the record of page `index` of `pdf`, merging with `threshold`.
 PageRecord build_page_record(PdfTextDocument& pdf, int index, double threshold);
 
+// Where a reader looks for text: a box, and how far beyond its edges a line
+// may stand across (dx) and up or down (dy).
+struct SearchArea {
+    BBox box;
+    double dx = 3;
+    double dy = 3;
+
+    // The box widened by the tolerances: the area searched.
+    BBox searched() const { return {box.x0 - dx, box.top - dy, box.x1 + dx, box.bottom + dy}; }
+};
+
 // The texts of the merged lines that lie wholly inside the box widened by
 // the tolerances (all four bounds inclusive), ordered by x0 alone (stable),
 // joined by single spaces; "" when none. Logs "Searching for data" at info
@@ -58,6 +69,10 @@ PageRecord build_page_record(PdfTextDocument& pdf, int index, double threshold);
 std::string get_data_at_bbox_coordinates(const PageRecord& dic_text, const BBox& bbox_coordinates,
                                          double x_wiggleroom = 3, double y_wiggleroom = 3,
                                          spdlog::logger* log = nullptr);
+// The same for a search area.
+inline std::string text_in(const PageRecord& page, const SearchArea& area, spdlog::logger* log = nullptr) {
+    return get_data_at_bbox_coordinates(page, area.box, area.dx, area.dy, log);
+}
 
 // The record as one JSON object, members in record order, two-space
 // indentation, characters beyond ASCII as \u escapes.

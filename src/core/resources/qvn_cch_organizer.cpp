@@ -4,6 +4,7 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "resources/document_lines.h"
 #include "support/installation.h"
 #include "support/logging.h"
 #include "support/text.h"
@@ -12,7 +13,7 @@ namespace pellinor {
 
 namespace {
 
-constexpr BBox label_box{500, 35, 590, 65};
+constexpr SearchArea label_area{{500, 35, 590, 65}};
 
 }  // namespace
 
@@ -43,8 +44,10 @@ SectionKey section_key(const std::string& label) {
 
 cch_organizer::cch_organizer(StatusLine* parent, std::string pdf_file, std::string organizer_file_path,
                              std::string product,
-                             const std::vector<std::string>& select_pages_from_checkbox_list)
-    : OrganizerBase(parent, std::move(pdf_file), std::move(organizer_file_path), named_logger(logger_name)) {
+                             const std::vector<std::string>& select_pages_from_checkbox_list,
+                             bool record_pages)
+    : OrganizerBase(parent, std::move(pdf_file), std::move(organizer_file_path), named_logger(logger_name),
+                    record_pages) {
     open_pdf();
     form_mapping_ = mapping();
     select_labels(select_pages_from_checkbox_list);
@@ -168,7 +171,7 @@ bool cch_organizer::named_as(const std::string& pdf_file, const std::string& pro
 }
 
 std::string cch_organizer::label_of(const PageRecord& page, spdlog::logger* log) {
-    return get_data_at_bbox_coordinates(page, label_box, 3, 3, log);
+    return text_in(page, label_area, log);
 }
 
 bool cch_organizer::looks_like(const PageRecord& page, const MappingFile& mapping) {
@@ -202,7 +205,7 @@ std::optional<std::string> cch_organizer::process_conditional_presence_fields(co
 }
 
 std::vector<BBox> cch_organizer::label_boxes() const {
-    return {label_box};
+    return {label_area.searched()};
 }
 
 OrganizerBase::FieldValue cch_organizer::read_field(const FormPage& form, const MappingField& field) {
@@ -323,7 +326,7 @@ DataTable cch_organizer::create_export_dataframe(bool single_row, bool suppress_
     print_all_data_in_self();
     order_entries(entries, year_.value_or(""), section_key);
     return compose_rows(identity_cells(dataframe_form_info, taxpayer_and_spouse_items),
-                        shown_lines(entries, suppress_doc_label), single_row);
+                        document_lines(entries, suppress_doc_label), single_row);
 }
 
 }  // namespace pellinor

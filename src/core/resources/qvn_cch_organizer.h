@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "resources/organizer_common.h"
+#include "resources/organizer_base.h"
 
 namespace pellinor {
 
@@ -22,7 +22,8 @@ class cch_organizer : public OrganizerBase, public ReaderMapping<cch_organizer> 
     // Throws PdfError, MappingError, or OrganizerError (a file name without
     // the organizer's identity, a ticked entry without " | ").
     cch_organizer(StatusLine* parent, std::string pdf_file, std::string organizer_file_path,
-                  std::string product, const std::vector<std::string>& select_pages_from_checkbox_list);
+                  std::string product, const std::vector<std::string>& select_pages_from_checkbox_list,
+                  bool record_pages = false);
 
     // The gap threshold of the reader's merged lines.
     static constexpr double line_gap = 4;

@@ -46,11 +46,10 @@ void write_copied_sheet(XlsxWriter& wb, const std::string& name, const SheetData
     }
 }
 
-void write_workbook(XlsxWriter& wb, const std::string& shown_path, const DataTable& table, bool index,
+void write_workbook(XlsxWriter& wb, const std::string& shown_path, const DataTable& table,
                     const std::vector<SheetData>& extra, bool bold_labels) {
     write_table_sheet(wb, std::string(document_list::sheet_name), table,
-                      {.index = index, .bold_labels = bold_labels, .wrapped_column = documents_column},
-                      shown_path);
+                      {.bold_labels = bold_labels, .wrapped_column = documents_column}, shown_path);
     std::set<std::string> used{text::ascii_lower(document_list::sheet_name)};
     for (const SheetData& sheet : extra) {
         const std::string name = copied_sheet_name(sheet.name, used);
@@ -103,17 +102,19 @@ std::vector<std::pair<Cell, DataTable>> document_list::create_dictionary_of_data
     return documents.group_by(column);
 }
 
-std::optional<std::string> document_list::organizer_data_to_excel(
-    const std::string& file_path, const DataTable& override_dataframe, bool index, std::string_view file_type,
-    const std::optional<std::string>& extra_sheets, bool bold_labels) const {
+std::optional<std::string> document_list::write(const std::string& file_path,
+                                                const DataTable& override_dataframe,
+                                                std::string_view file_type,
+                                                const std::optional<std::string>& extra_sheets,
+                                                bool bold_labels) const {
     const DataTable& table = override_dataframe.empty() ? documents : override_dataframe;
     const std::optional<std::string> held =
-        write_output_file(file_path, file_type, table, index, [&](XlsxWriter& wb, const std::string& shown) {
+        write_output_file(file_path, file_type, table, [&](XlsxWriter& wb, const std::string& shown) {
             std::vector<SheetData> extra;
             if (extra_sheets && !extra_sheets->empty()) {
                 extra = read_xlsx_sheets(path_of(*extra_sheets));
             }
-            write_workbook(wb, shown, table, index, extra, bold_labels);
+            write_workbook(wb, shown, table, extra, bold_labels);
         });
     return held ? std::optional<std::string>(file_in_use(*held)) : std::nullopt;
 }

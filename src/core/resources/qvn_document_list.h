@@ -65,10 +65,13 @@ class document_list {
     // extra-sheets file is not a readable xlsx workbook); an earlier output
     // of the same name then stays as it was. Empty sheets of the extra
     // workbook are skipped with a warning in the log.
-    std::optional<std::string> organizer_data_to_excel(
-        const std::string& file_path, const DataTable& override_dataframe = DataTable(), bool index = false,
-        std::string_view file_type = "xlsx", const std::optional<std::string>& extra_sheets = std::nullopt,
-        bool bold_labels = false) const;
+    // Bold labels: in a text cell holding a colon, the text before the
+    // first colon, when it and the text after are not empty.
+    std::optional<std::string> write(const std::string& file_path,
+                                     const DataTable& override_dataframe = DataTable(),
+                                     std::string_view file_type = "xlsx",
+                                     const std::optional<std::string>& extra_sheets = std::nullopt,
+                                     bool bold_labels = false) const;
 };
 
 }  // namespace pellinor

@@ -1,5 +1,6 @@
 #include "resources/qvn_drake_organizer.h"
 
+#include "resources/document_lines.h"
 #include "support/installation.h"
 #include "support/logging.h"
 #include "support/text.h"
@@ -30,15 +31,17 @@ std::pair<Cell, Cell> split_name(const Cell& name) {
 }  // namespace
 
 DrakeOrganizer::DrakeOrganizer(StatusLine* parent, std::string pdf_file, std::string organizer_file_path,
-                               const std::vector<std::string>& select_pages_from_checkbox_list)
-    : OrganizerBase(parent, std::move(pdf_file), std::move(organizer_file_path), named_logger(logger_name)) {
+                               const std::vector<std::string>& select_pages_from_checkbox_list,
+                               bool record_pages)
+    : OrganizerBase(parent, std::move(pdf_file), std::move(organizer_file_path), named_logger(logger_name),
+                    record_pages) {
     form_mapping_ = mapping();
     client_number_dumped_ = false;
     form_list_ = form_list_of(form_mapping_);
     select_labels(select_pages_from_checkbox_list);
     client_name_ = client_name_from_file_name(pdf_file_);
     open_pdf();
-    form_fields_data_ = read_organizer_form_fields(pdf_path_, "Drake");
+    form_fields_data_ = read_organizer_form_fields(pdf_path_, "Drake", record_pages);
 
     const ItemRow typed{.name_column = "Type", .value_column = "Source Name"};
     auto entity_named = [](const char* column, const char* text) {
@@ -202,7 +205,8 @@ OrganizerBase::FieldValue DrakeOrganizer::read_field(const FormPage& form, const
     FormFieldLookup lookup = check_if_form_field_has_value(form.form_name, field);
     record({.field_name = field.name(),
             .form_field = lookup.form_field.empty() ? lookup.key : lookup.form_field,
-            .form_text = lookup.form_value});
+            .form_text = lookup.form_value,
+            .widgets = widgets_of(form_fields_data_, lookup.form_field)});
     return {std::move(lookup.form_value), ""};
 }
 
@@ -220,12 +224,11 @@ DataTable DrakeOrganizer::create_export_dataframe(bool single_row, bool suppress
     add_entries(entries, dataframe_schedule_c, "Business| {Entity Description}");
     add_entries(entries, dataframe_schedule_f, "Farm| {Principal Product}");
     add_entries(entries, dataframe_deductions, "{Type}| {Source Name}");
-    const std::vector<std::string> lines = shown_lines(entries, suppress_doc_label);
 
     return compose_rows({"", file_name_without_extension_, tp_first, tp_last,
                          info_item(dataframe_form_info, "Taxpayer Email"), sp_first, sp_last,
                          info_item(dataframe_form_info, "Spouse Email")},
-                        lines, single_row, "Client Counter");
+                        document_lines(entries, suppress_doc_label), single_row, "Client Counter");
 }
 
 }  // namespace pellinor

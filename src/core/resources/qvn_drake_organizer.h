@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "pdf/form_fields.h"
-#include "resources/organizer_common.h"
+#include "resources/organizer_base.h"
 
 namespace pellinor {
 
@@ -35,7 +35,8 @@ class DrakeOrganizer : public OrganizerBase, public ReaderMapping<DrakeOrganizer
     // OrganizerError (a ticked entry without " | ", a PDF without form
     // fields: a printed or flattened copy).
     DrakeOrganizer(StatusLine* parent, std::string pdf_file, std::string organizer_file_path,
-                   const std::vector<std::string>& select_pages_from_checkbox_list);
+                   const std::vector<std::string>& select_pages_from_checkbox_list,
+                   bool record_pages = false);
 
     // The gap threshold of the reader's merged lines.
     static constexpr double line_gap = 4;

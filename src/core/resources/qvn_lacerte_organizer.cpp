@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "resources/document_lines.h"
 #include "support/installation.h"
 #include "support/logging.h"
 #include "support/tax_year.h"
@@ -14,16 +15,19 @@ namespace pellinor {
 
 namespace {
 
-constexpr BBox narrow_label_box{525, 38, 590, 60};
-constexpr BBox wide_label_box{500, 38, 590, 60};
-constexpr double label_x_tolerance = 20;
+// The narrow box first, then the wide one; a form id may stand 20 points
+// beyond either across.
+constexpr SearchArea narrow_label_area{{525, 38, 590, 60}, 20, 3};
+constexpr SearchArea wide_label_area{{500, 38, 590, 60}, 20, 3};
 
 }  // namespace
 
 lacerte_organizer::lacerte_organizer(StatusLine* parent, std::string pdf_file,
                                      std::string organizer_file_path,
-                                     const std::vector<std::string>& select_pages_from_checkbox_list)
-    : OrganizerBase(parent, std::move(pdf_file), std::move(organizer_file_path), named_logger(logger_name)) {
+                                     const std::vector<std::string>& select_pages_from_checkbox_list,
+                                     bool record_pages)
+    : OrganizerBase(parent, std::move(pdf_file), std::move(organizer_file_path), named_logger(logger_name),
+                    record_pages) {
     form_mapping_ = mapping();
     cleanup_level_ = spdlog::level::debug;
     select_labels(select_pages_from_checkbox_list);
@@ -95,8 +99,8 @@ lacerte_organizer::lacerte_organizer(StatusLine* parent, std::string pdf_file,
 }
 
 std::string lacerte_organizer::form_id_of(const PageRecord& page) {
-    for (const BBox& box : {narrow_label_box, wide_label_box}) {
-        std::string form_id = get_data_at_bbox_coordinates(page, box, label_x_tolerance, 3);
+    for (const SearchArea& area : {narrow_label_area, wide_label_area}) {
+        std::string form_id = text_in(page, area);
         if (!form_id.empty()) {
             return form_id;
         }
@@ -108,13 +112,17 @@ bool lacerte_organizer::looks_like(const PageRecord& page, const MappingFile& ma
     return mapping.knows_label(form_id_of(page));
 }
 
-std::string lacerte_organizer::client_number_from_file_name(const std::string& pdf_file) {
+bool lacerte_organizer::named_as(const std::string& pdf_file) {
     const std::vector<std::string> pieces = text::split(text::without_extension(pdf_file), "-");
-    if (pieces.size() < 2 || pieces[1].empty()) {
+    return pieces.size() >= 2 && !pieces[1].empty();
+}
+
+std::string lacerte_organizer::client_number_from_file_name(const std::string& pdf_file) {
+    if (!named_as(pdf_file)) {
         throw OrganizerError(
             "the file name has no client number after its first \"-\", as in \"Org-1001-Smith.pdf\"");
     }
-    return pieces[1];
+    return text::split(text::without_extension(pdf_file), "-")[1];
 }
 
 void lacerte_organizer::set_year_of_organizer() {
@@ -169,7 +177,7 @@ double lacerte_organizer::extract_first_number_from_form_id(const std::string& f
 }
 
 std::vector<BBox> lacerte_organizer::label_boxes() const {
-    return {narrow_label_box, wide_label_box};
+    return {narrow_label_area.searched(), wide_label_area.searched()};
 }
 
 OrganizerBase::FieldValue lacerte_organizer::read_field(const FormPage& form, const MappingField& field) {
@@ -195,7 +203,7 @@ DataTable lacerte_organizer::create_export_dataframe(bool single_row, bool suppr
     order_entries(entries, year ? *year : default_tax_year(),
                   [this](const std::string& form_id) { return extract_first_number_from_form_id(form_id); });
     return compose_rows(identity_cells(dataframe_form_info, taxpayer_and_spouse_items),
-                        shown_lines(entries, suppress_doc_label), single_row);
+                        document_lines(entries, suppress_doc_label), single_row);
 }
 
 }  // namespace pellinor

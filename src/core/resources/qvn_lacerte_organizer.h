@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "resources/organizer_common.h"
+#include "resources/organizer_base.h"
 
 namespace pellinor {
 
@@ -23,7 +23,8 @@ class lacerte_organizer : public OrganizerBase, public ReaderMapping<lacerte_org
     // OrganizerError (a ticked entry without " | ", a file name without a
     // client number).
     lacerte_organizer(StatusLine* parent, std::string pdf_file, std::string organizer_file_path,
-                      const std::vector<std::string>& select_pages_from_checkbox_list);
+                      const std::vector<std::string>& select_pages_from_checkbox_list,
+                      bool record_pages = false);
 
     // The gap threshold of the reader's merged lines.
     static constexpr double line_gap = 7;
@@ -41,6 +42,8 @@ class lacerte_organizer : public OrganizerBase, public ReaderMapping<lacerte_org
     // "-" ("Org-1001-Smith.pdf" gives "1001"). Throws OrganizerError when
     // that piece is missing or empty.
     static std::string client_number_from_file_name(const std::string& pdf_file);
+    // True when the file name has that piece.
+    static bool named_as(const std::string& pdf_file);
 
     // The reader reads no year: the year is the empty text, which no year
     // gate skips.

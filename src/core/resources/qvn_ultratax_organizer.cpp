@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "resources/document_lines.h"
 #include "support/installation.h"
 #include "support/logging.h"
 #include "support/text.h"
@@ -13,8 +14,8 @@ namespace pellinor {
 
 namespace {
 
-constexpr BBox portrait_label_box{570, 16, 586, 27};
-constexpr BBox landscape_label_box{745, 16, 761, 27};
+constexpr SearchArea portrait_label_area{{570, 16, 586, 27}};
+constexpr SearchArea landscape_label_area{{745, 16, 761, 27}};
 const char* const counted_labels[] = {"1",  "2",  "10", "11", "12", "13", "14", "17b", "24", "28", "29",
                                       "31", "33", "34", "38", "54", "55", "57", "58",  "59", "80"};
 
@@ -22,8 +23,10 @@ const char* const counted_labels[] = {"1",  "2",  "10", "11", "12", "13", "14", 
 
 ultratax_organizer::ultratax_organizer(StatusLine* parent, std::string pdf_file,
                                        std::string organizer_file_path,
-                                       const std::vector<std::string>& select_pages_from_checkbox_list)
-    : OrganizerBase(parent, std::move(pdf_file), std::move(organizer_file_path), named_logger(logger_name)) {
+                                       const std::vector<std::string>& select_pages_from_checkbox_list,
+                                       bool record_pages)
+    : OrganizerBase(parent, std::move(pdf_file), std::move(organizer_file_path), named_logger(logger_name),
+                    record_pages) {
     form_mapping_ = mapping();
     client_number_dumped_ = false;
     select_labels(select_pages_from_checkbox_list);
@@ -31,7 +34,7 @@ ultratax_organizer::ultratax_organizer(StatusLine* parent, std::string pdf_file,
         form_list_with_counts_.emplace_back(label, 0);
     }
     open_pdf();
-    form_fields_data_ = read_organizer_form_fields(pdf_path_, "UltraTax");
+    form_fields_data_ = read_organizer_form_fields(pdf_path_, "UltraTax", record_pages);
     auto [year, client_number] = get_client_number_and_year_from_form_fields_data();
     year_ = std::move(year);
     client_number_ = std::move(client_number);
@@ -73,10 +76,8 @@ ultratax_organizer::ultratax_organizer(StatusLine* parent, std::string pdf_file,
     });
     set_tables({
         {.name = "dataframe_form_info", .table = &dataframe_form_info},
-        entity_table("dataframe_rent", dataframe_rent),
         {.name = "dataframe_k1", .table = &dataframe_k1},
         entity_table("dataframe_schedule_c", dataframe_schedule_c),
-        entity_table("dataframe_schedule_f", dataframe_schedule_f),
         {.name = "dataframe_w2", .table = &dataframe_w2},
         {.name = "dataframe_interest_dividends", .table = &dataframe_interest_dividends},
         {.name = "dataframe_schedule_a", .table = &dataframe_schedule_a},
@@ -88,8 +89,8 @@ ultratax_organizer::ultratax_organizer(StatusLine* parent, std::string pdf_file,
 }
 
 std::string ultratax_organizer::label_of(const PageRecord& page, spdlog::logger* log) {
-    std::string label = get_data_at_bbox_coordinates(page, portrait_label_box, 3, 3, log);
-    return label.empty() ? get_data_at_bbox_coordinates(page, landscape_label_box, 3, 3, log) : label;
+    std::string label = text_in(page, portrait_label_area, log);
+    return label.empty() ? text_in(page, landscape_label_area, log) : label;
 }
 
 bool ultratax_organizer::looks_like(const PageRecord& page, const MappingFile& mapping) {
@@ -227,7 +228,7 @@ void ultratax_organizer::log_not_mapped(const std::string& label) {
 }
 
 std::vector<BBox> ultratax_organizer::label_boxes() const {
-    return {portrait_label_box, landscape_label_box};
+    return {portrait_label_area.searched(), landscape_label_area.searched()};
 }
 
 OrganizerBase::FieldValue ultratax_organizer::read_field(const FormPage& form, const MappingField& field) {
@@ -237,7 +238,8 @@ OrganizerBase::FieldValue ultratax_organizer::read_field(const FormPage& form, c
             .form_field = check.form_field,
             .form_text = check.form_value,
             .box = boxed ? std::optional<BBox>(field.bbox()) : std::nullopt,
-            .box_text = check.box_value});
+            .box_text = check.box_value,
+            .widgets = widgets_of(form_fields_data_, check.form_field)});
     return {std::move(check.form_value), std::move(check.box_value)};
 }
 
@@ -343,14 +345,12 @@ DataTable ultratax_organizer::create_export_dataframe(bool single_row, bool supp
         {&dataframe_interest_dividends_summary, "Description", nullptr, "Form Type"},
         {&dataframe_w2, "Employer Name", "W-2", nullptr},
         {&dataframe_interest_dividends, "Name", nullptr, "Form Type"},
-        {&dataframe_rent, "Entity Description", "Rent & Royalties", nullptr},
         {&dataframe_schedule_c, "Entity Description", "Business", nullptr},
-        {&dataframe_schedule_f, "Entity Description", "Farm", nullptr},
         {&dataframe_education, "Description", "1098-T", nullptr},
         {&dataframe_schedule_a, "Item Description", "Deductions", nullptr},
         {&dataframe_dependent_care, "Description", "Dependent Care", nullptr},
         {&dataframe_k1, "Name of Entity", "K-1", nullptr}};
-    std::vector<std::string> lines;
+    DocumentLines lines;
     for (const Category& c : categories) {
         for (std::size_t r = 0; r < c.table->row_count(); ++r) {
             const std::string value = c.table->at(r, c.value_column).to_string();
@@ -358,9 +358,7 @@ DataTable ultratax_organizer::create_export_dataframe(bool single_row, bool supp
                 continue;
             }
             const std::string label = c.label ? c.label : c.table->at(r, c.label_column).to_string();
-            const std::string entry = label + "| " + value;
-            lines.push_back(suppress_doc_label ? entry.substr(entry.find("| ") + 2)
-                                               : text::replace_all(entry, "| ", ": "));
+            lines.push_back(document_line(label + "| " + value, suppress_doc_label, false));
         }
     }
     return compose_rows(

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "pdf/form_fields.h"
-#include "resources/organizer_common.h"
+#include "resources/organizer_base.h"
 
 namespace pellinor {
 
@@ -34,7 +34,8 @@ class ultratax_organizer : public OrganizerBase, public ReaderMapping<ultratax_o
     // without " | ", a PDF without form fields, or "Client number and year
     // not found in form fields data"). The PDF is released on failure.
     ultratax_organizer(StatusLine* parent, std::string pdf_file, std::string organizer_file_path,
-                       const std::vector<std::string>& select_pages_from_checkbox_list);
+                       const std::vector<std::string>& select_pages_from_checkbox_list,
+                       bool record_pages = false);
 
     // The gap threshold of the reader's merged lines.
     static constexpr double line_gap = 4;
@@ -83,10 +84,6 @@ class ultratax_organizer : public OrganizerBase, public ReaderMapping<ultratax_o
     DataTable dataframe_dependent_care{{"Description"}};
     DataTable dataframe_income_summary{{"Form Type", "Description"}};
     DataTable dataframe_interest_dividends_summary{{"Form Type", "Description"}};
-    DataTable dataframe_rent{
-        {"Entity Number", "Entity Description", "Item Category", "Item Description", "Prior Year"}};
-    DataTable dataframe_schedule_f{
-        {"Entity Number", "Entity Description", "Item Category", "Item Description", "Prior Year"}};
 
   protected:
     double gap_threshold() const override { return line_gap; }

@@ -4,6 +4,14 @@
 
 namespace pellinor {
 
+std::string shown_text_of(const DocumentLines& lines) {
+    std::string out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        out += (i > 0 ? "\n" : "") + lines[i].shown();
+    }
+    return out;
+}
+
 std::string Cell::to_string() const {
     if (is_text()) {
         return text();
@@ -11,26 +19,33 @@ std::string Cell::to_string() const {
     if (is_number()) {
         return std::to_string(as_number());
     }
+    if (is_lines()) {
+        return shown_text_of(lines());
+    }
     return {};
 }
 
 namespace {
+// Numbers first, then texts and lines (compared as text), then absent.
 int rank(const Cell& c) {
     if (c.is_number()) {
         return 0;
     }
-    return c.is_text() ? 1 : 2;
+    return c.is_text() || c.is_lines() ? 1 : 2;
 }
 }  // namespace
 
 bool operator==(const Cell& a, const Cell& b) {
-    if (a.value_.index() != b.value_.index()) {
+    if (rank(a) != rank(b)) {
         return false;
     }
-    if (a.is_text()) {
+    if (a.is_number()) {
+        return a.as_number() == b.as_number();
+    }
+    if (a.is_text() && b.is_text()) {
         return a.text() == b.text();
     }
-    return !a.is_number() || a.as_number() == b.as_number();
+    return a.to_string() == b.to_string();
 }
 
 bool operator<(const Cell& a, const Cell& b) {
@@ -42,15 +57,18 @@ bool operator<(const Cell& a, const Cell& b) {
     if (a.is_number()) {
         return a.as_number() < b.as_number();
     }
-    if (a.is_text()) {
+    if (a.is_text() && b.is_text()) {
         return a.text() < b.text();
     }
-    return false;
+    return a.to_string() < b.to_string();
 }
 
 std::size_t Cell::hash() const {
     if (is_text()) {
         return std::hash<std::string>{}(text()) ^ 0x9e3779b97f4a7c15ULL;
+    }
+    if (is_lines()) {
+        return std::hash<std::string>{}(to_string()) ^ 0x9e3779b97f4a7c15ULL;
     }
     if (is_number()) {
         return std::hash<std::int64_t>{}(as_number());

@@ -6,19 +6,24 @@
 #include <string_view>
 #include <variant>
 
+#include "table/document_line.h"
+
 namespace pellinor {
 
-// One cell of a DataTable: absent (no value), a text, or a whole number.
+// One cell of a DataTable: absent (no value), a text, a whole number, or
+// document lines (a list's Documents, kept as labels and texts until
+// written; they show, compare and hash as their shown text).
 // Absent and the empty text are different values everywhere: a writer that
 // had no value leaves a cell absent, a box that holds nothing gives "".
 // Texts are immutable and shared between copies, so the identity cells that
 // every row of an organizer repeats cost their text once.
 class Cell {
-public:
+  public:
     Cell() = default;  // absent
     Cell(std::string text) : value_(std::make_shared<const std::string>(std::move(text))) {}
     Cell(std::string_view text) : value_(std::make_shared<const std::string>(text)) {}
     Cell(const char* text) : value_(std::make_shared<const std::string>(text)) {}
+    Cell(DocumentLines lines) : value_(std::make_shared<const DocumentLines>(std::move(lines))) {}
 
     Cell(const Cell&) = default;
     Cell(Cell&&) noexcept = default;
@@ -39,25 +44,30 @@ public:
     bool is_absent() const { return std::holds_alternative<std::monostate>(value_); }
     bool is_text() const { return std::holds_alternative<Text>(value_); }
     bool is_number() const { return std::holds_alternative<std::int64_t>(value_); }
+    bool is_lines() const { return std::holds_alternative<Lines>(value_); }
 
     // Preconditions: is_text() / is_number() respectively.
     const std::string& text() const { return *std::get<Text>(value_); }
     std::int64_t as_number() const { return std::get<std::int64_t>(value_); }
+    const DocumentLines& lines() const { return *std::get<Lines>(value_); }
 
-    // The cell as output text: "" for absent, decimal digits for a number.
+    // The cell as output text: "" for absent, decimal digits for a number,
+    // the lines' shown texts joined by "\n".
     std::string to_string() const;
 
     friend bool operator==(const Cell& a, const Cell& b);
 
-    // Total order used by sorting: numbers by value, then texts by byte
-    // (which for UTF-8 is code point order), absent cells last.
+    // Total order used by sorting: numbers by value, then texts (and lines,
+    // as their shown text) by byte (which for UTF-8 is code point order),
+    // absent cells last.
     friend bool operator<(const Cell& a, const Cell& b);
 
     std::size_t hash() const;
 
-private:
+  private:
     using Text = std::shared_ptr<const std::string>;
-    std::variant<std::monostate, Text, std::int64_t> value_;
+    using Lines = std::shared_ptr<const DocumentLines>;
+    std::variant<std::monostate, Text, std::int64_t, Lines> value_;
 };
 
 }  // namespace pellinor

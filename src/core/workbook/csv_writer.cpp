@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "support/platform.h"
-#include "workbook/replacing_file.h"
+#include "support/replacing_file.h"
 
 namespace pellinor {
 
@@ -45,8 +45,7 @@ void append_line(std::string& out, const std::vector<std::string>& fields) {
 
 }  // namespace
 
-void write_csv(const DataTable& table, bool index, const std::filesystem::path& path,
-               const std::string& shown_path) {
+void write_csv(const DataTable& table, const std::filesystem::path& path, const std::string& shown_path) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(open_c_file(path, "wb"), std::fclose);
     if (!file) {
         throw WriteError("Cannot write " + shown_path + ": " + std::strerror(errno));
@@ -63,16 +62,10 @@ void write_csv(const DataTable& table, bool index, const std::filesystem::path& 
             throw WriteError("Cannot write " + shown_path + ": " + std::strerror(errno));
         }
     };
-    if (index) {
-        fields.emplace_back();
-    }
     fields.insert(fields.end(), table.columns().begin(), table.columns().end());
     put();
     for (std::size_t r = 0; r < table.row_count(); ++r) {
         fields.clear();
-        if (index) {
-            fields.push_back(std::to_string(r));
-        }
         for (const Cell& c : table.row(r)) {
             fields.push_back(c.to_string());
         }

@@ -5,9 +5,9 @@
 
 #include "support/paths.h"
 #include "support/platform.h"
+#include "support/replacing_file.h"
 #include "support/text.h"
 #include "workbook/csv_writer.h"
-#include "workbook/replacing_file.h"
 
 namespace pellinor {
 
@@ -52,15 +52,14 @@ constexpr double tallest_row = 409;    // points, as tall as a workbook's row ma
 void write_table_sheet(XlsxWriter& wb, const std::string& name, const DataTable& table,
                        const SheetLayout& layout, const std::string& shown_path) {
     wb.add_sheet(name);
-    const std::uint16_t first = layout.index ? 1 : 0;
     const std::size_t columns = table.columns().size();
-    if (columns + first > 16384 || table.row_count() >= 1048576) {
+    if (columns > 16384 || table.row_count() >= 1048576) {
         throw WriteError("Cannot write " + shown_path + ": the table is too large for a workbook sheet");
     }
     std::vector<XlsxWriter::Style> styles(columns, XlsxWriter::Style::plain);
     for (std::size_t c = 0; c < columns; ++c) {
         const std::string& column_name = table.columns()[c];
-        wb.write_text(0, static_cast<std::uint16_t>(first + c), column_name, XlsxWriter::Style::bold);
+        wb.write_text(0, static_cast<std::uint16_t>(c), column_name, XlsxWriter::Style::bold);
         if (!layout.wrapped_column.empty() && column_name == layout.wrapped_column) {
             styles[c] = XlsxWriter::Style::wrapped;
         }
@@ -68,7 +67,7 @@ void write_table_sheet(XlsxWriter& wb, const std::string& name, const DataTable&
         for (std::size_t r = 0; r < table.row_count(); ++r) {
             longest = std::max(longest, lines_of(table.row(r)[c].to_string()).longest);
         }
-        wb.set_column_width(static_cast<std::uint16_t>(first + c),
+        wb.set_column_width(static_cast<std::uint16_t>(c),
                             std::min(static_cast<double>(longest + 2), widest_column));
     }
     for (std::size_t r = 0; r < table.row_count(); ++r) {
@@ -76,17 +75,18 @@ void write_table_sheet(XlsxWriter& wb, const std::string& name, const DataTable&
         const bool highlighted = r < layout.highlighted_rows.size() && layout.highlighted_rows[r];
         std::size_t lines = 1;
         for (const Cell& cell : table.row(r)) {
-            lines = std::max(lines, cell.is_text() ? lines_of(cell.text()).count : 1);
+            if (cell.is_text()) {
+                lines = std::max(lines, lines_of(cell.text()).count);
+            } else if (cell.is_lines()) {
+                lines = std::max(lines, lines_of(cell.to_string()).count);
+            }
         }
         if (lines > 1) {  // as tall as its lines, so that printed lines do not overlap
             wb.set_row_height(row, std::min(line_height * static_cast<double>(lines), tallest_row));
         }
-        if (layout.index) {
-            wb.write_number(row, 0, static_cast<double>(r));
-        }
         for (std::size_t c = 0; c < columns; ++c) {
             const Cell& cell = table.row(r)[c];
-            const auto column = static_cast<std::uint16_t>(first + c);
+            const auto column = static_cast<std::uint16_t>(c);
             XlsxWriter::Style style = highlighted ? XlsxWriter::Style::highlighted : styles[c];
             if (style == XlsxWriter::Style::plain && lines > 1) {
                 style = XlsxWriter::Style::top;
@@ -95,6 +95,8 @@ void write_table_sheet(XlsxWriter& wb, const std::string& name, const DataTable&
                 wb.write_number(row, column, static_cast<double>(cell.as_number()), style);
             } else if (cell.is_text()) {
                 write_label_cell(wb, row, column, cell.text(), layout.bold_labels, style);
+            } else if (cell.is_lines()) {
+                write_label_cell(wb, row, column, cell.to_string(), layout.bold_labels, style);
             } else if (highlighted) {
                 wb.write_blank(row, column, style);
             }
@@ -104,7 +106,7 @@ void write_table_sheet(XlsxWriter& wb, const std::string& name, const DataTable&
     wb.set_print_layout();
     if (columns > 0) {
         wb.set_autofilter(static_cast<std::uint32_t>(table.row_count()),
-                          static_cast<std::uint16_t>(first + columns - 1));
+                          static_cast<std::uint16_t>(columns - 1));
     }
 }
 
@@ -113,7 +115,7 @@ std::string output_file_path(const std::string& file_path, std::string_view file
 }
 
 std::optional<std::string> write_output_file(
-    const std::string& file_path, std::string_view file_type, const DataTable& table, bool index,
+    const std::string& file_path, std::string_view file_type, const DataTable& table,
     const std::function<void(XlsxWriter&, const std::string&)>& workbook) {
     const bool csv = file_type == "csv";
     const std::filesystem::path output = path_of(output_file_path(file_path, file_type));
@@ -133,7 +135,7 @@ std::optional<std::string> write_output_file(
     }
     ReplacingFile file(output);
     if (csv) {
-        write_csv(table, index, file.temporary(), shown);
+        write_csv(table, file.temporary(), shown);
     } else {
         XlsxWriter wb(file.temporary(), shown);
         workbook(wb, shown);

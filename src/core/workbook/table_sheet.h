@@ -15,7 +15,6 @@
 namespace pellinor {
 
 struct SheetLayout {
-    bool index = false;                  // row numbers as a first column
     bool bold_labels = false;            // "Label: text" cells with the label in bold
     std::string_view wrapped_column;     // a column whose cells wrap (several lines)
     std::vector<bool> highlighted_rows;  // rows to show with a fill colour, by row number
@@ -45,7 +44,7 @@ std::string output_file_path(const std::string& file_path, std::string_view file
 // read-only") or a folder ("Cannot write {path}: it is a folder") and on
 // any other failure; the earlier file then stays.
 std::optional<std::string> write_output_file(
-    const std::string& file_path, std::string_view file_type, const DataTable& table, bool index,
+    const std::string& file_path, std::string_view file_type, const DataTable& table,
     const std::function<void(XlsxWriter&, const std::string&)>& workbook);
 
 }  // namespace pellinor

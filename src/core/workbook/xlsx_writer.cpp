@@ -3,7 +3,7 @@
 #include <xlsxwriter.h>
 
 #include "support/paths.h"
-#include "workbook/replacing_file.h"
+#include "support/replacing_file.h"
 
 namespace pellinor {
 

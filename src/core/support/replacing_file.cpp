@@ -1,4 +1,4 @@
-#include "workbook/replacing_file.h"
+#include "support/replacing_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
