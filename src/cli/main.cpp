@@ -69,10 +69,13 @@ int usage_error(const std::string& message) {
     return exit_usage;
 }
 
-std::string package_names() {
+// "\n  "Drake" or drake" for each package (that can be read, when `readable`).
+std::string package_names(bool readable = false) {
     std::string names;
     for (const PackageInfo& p : packages()) {
-        names += "\n  \"" + p.name + "\" or " + p.short_name;
+        if (!readable || p.has_reader()) {
+            names += "\n  \"" + p.name + "\" or " + p.short_name;
+        }
     }
     return names;
 }
@@ -321,10 +324,8 @@ int main(int argc, char** argv) {
         "pellinor-batch"};
     app.set_version_flag("--version", pellinor::version_line());
     app.add_option("FOLDER", o.folder, "Folder of organizer PDFs (or, with --inspect, one organizer)");
-    app.add_option(
-        "--package", o.package,
-        "Tax package: \"CCH Axcess Tax\" (cch-axcess), \"CCH ProSystem fx Tax\" (cch-prosystem), Drake "
-        "(drake), Lacerte (lacerte), Ultratax (ultratax); recognised from the organizers when not given");
+    app.add_option("--package", o.package, "Tax package, recognised from the organizers when not given:" +
+                                               package_names(true));
     app.add_option("--year", o.year,
                    "Tax year (four digits): organizers dated after it are left out; this year "
                    "when not given");

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "resources/package_table.h"
 #include "support/tax_year.h"
 
 namespace pellinor {
@@ -17,8 +18,8 @@ inline constexpr const char* layout_separate_files = "Separate Excel Files By Ea
 // or the command line builds and hands to the run when it starts. The run
 // keeps its own copy, so nothing changed in the window afterwards reaches it.
 struct RunSettings {
-    // The tax software, as the box names it (package_table.h).
-    std::string package = "CCH Axcess Tax";
+    // The tax software, as the box names it; the box's first by default.
+    std::string package = packages().front().name;
     // The organizer folder: absolute, native text, ending with "/".
     std::string organizer_location;
     // The one PDF of the folder to read (its native name); "" for all of them.

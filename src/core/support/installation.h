@@ -4,9 +4,8 @@
 #include <string>
 
 // Where the installation's own files (mappings/, assets/) are. The base
-// directory is found once at start from the program's location, because
-// the working directory changes while the program runs (choosing an
-// organizer folder makes it the working directory).
+// directory is found once at start from the program's location, so that the
+// files are found wherever the program was started from.
 namespace pellinor {
 
 // Finds and remembers the base directory: the first of
