@@ -250,7 +250,9 @@ void BatchRun::finish() {
     bool closing = true;
     if (end.no_data) {
         outcome_.no_data = true;
-        end.message = error_message_no_data_found;
+        if (end.message.empty()) {
+            end.message = error_message_no_data_found;
+        }
         end.emphasis = Emphasis::error;
         closing = package_->closing_after_no_data;
     }

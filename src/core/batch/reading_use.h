@@ -54,7 +54,9 @@ class ReadingUse {
         Emphasis emphasis = Emphasis::strong;
         std::vector<std::string> written;
         std::string summary;
-        bool no_data = false;       // nothing to write: no organizer gave anything for it
+        // Nothing to write: no organizer gave anything for it. The message,
+        // when the use gives none, is the run's no-data message.
+        bool no_data = false;
         bool write_failed = false;  // a file could not be written (the message says which and why)
     };
 

@@ -1,5 +1,6 @@
 #include "table/cell.h"
 
+#include <charconv>
 #include <functional>
 
 namespace pellinor {
@@ -22,16 +23,25 @@ std::string Cell::to_string() const {
     if (is_lines()) {
         return shown_text_of(lines());
     }
+    if (is_decimal()) {
+        char buffer[32];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, as_decimal()).ptr;
+        return std::string(buffer, end);
+    }
     return {};
 }
 
 namespace {
 // Numbers first, then texts and lines (compared as text), then absent.
 int rank(const Cell& c) {
-    if (c.is_number()) {
+    if (c.is_number() || c.is_decimal()) {
         return 0;
     }
     return c.is_text() || c.is_lines() ? 1 : 2;
+}
+
+double value_of(const Cell& c) {
+    return c.is_number() ? static_cast<double>(c.as_number()) : c.as_decimal();
 }
 }  // namespace
 
@@ -39,8 +49,11 @@ bool operator==(const Cell& a, const Cell& b) {
     if (rank(a) != rank(b)) {
         return false;
     }
-    if (a.is_number()) {
+    if (a.is_number() && b.is_number()) {
         return a.as_number() == b.as_number();
+    }
+    if (rank(a) == 0) {
+        return value_of(a) == value_of(b);
     }
     if (a.is_text() && b.is_text()) {
         return a.text() == b.text();
@@ -54,8 +67,11 @@ bool operator<(const Cell& a, const Cell& b) {
     if (ra != rb) {
         return ra < rb;
     }
-    if (a.is_number()) {
+    if (a.is_number() && b.is_number()) {
         return a.as_number() < b.as_number();
+    }
+    if (ra == 0) {
+        return value_of(a) < value_of(b);
     }
     if (a.is_text() && b.is_text()) {
         return a.text() < b.text();
@@ -72,6 +88,12 @@ std::size_t Cell::hash() const {
     }
     if (is_number()) {
         return std::hash<std::int64_t>{}(as_number());
+    }
+    if (is_decimal()) {
+        // A whole decimal equals the number of its value, so it hashes as one.
+        const double d = as_decimal();
+        const auto whole = static_cast<std::int64_t>(d);
+        return static_cast<double>(whole) == d ? std::hash<std::int64_t>{}(whole) : std::hash<double>{}(d);
     }
     return 0x51ed270b27ULL;
 }

@@ -10,8 +10,8 @@
 
 namespace pellinor {
 
-// One cell of a DataTable: absent (no value), a text, a whole number, or
-// document lines (a list's Documents, kept as labels and texts until
+// One cell of a DataTable: absent (no value), a text, a whole number, a
+// decimal number (a measure in points), or document lines (a list's Documents, kept as labels and texts until
 // written; they show, compare and hash as their shown text).
 // Absent and the empty text are different values everywhere: a writer that
 // had no value leaves a cell absent, a box that holds nothing gives "".
@@ -40,24 +40,32 @@ class Cell {
         c.value_ = value;
         return c;
     }
+    static Cell decimal(double value) {
+        Cell c;
+        c.value_ = value;
+        return c;
+    }
 
     bool is_absent() const { return std::holds_alternative<std::monostate>(value_); }
     bool is_text() const { return std::holds_alternative<Text>(value_); }
     bool is_number() const { return std::holds_alternative<std::int64_t>(value_); }
     bool is_lines() const { return std::holds_alternative<Lines>(value_); }
+    bool is_decimal() const { return std::holds_alternative<double>(value_); }
 
     // Preconditions: is_text() / is_number() respectively.
     const std::string& text() const { return *std::get<Text>(value_); }
     std::int64_t as_number() const { return std::get<std::int64_t>(value_); }
     const DocumentLines& lines() const { return *std::get<Lines>(value_); }
+    double as_decimal() const { return std::get<double>(value_); }
 
-    // The cell as output text: "" for absent, decimal digits for a number,
+    // The cell as output text: "" for absent, decimal digits for a number
+    // (a decimal's shortest form, "." before its fraction, in any locale),
     // the lines' shown texts joined by "\n".
     std::string to_string() const;
 
     friend bool operator==(const Cell& a, const Cell& b);
 
-    // Total order used by sorting: numbers by value, then texts (and lines,
+    // Total order used by sorting: numbers (and decimals) by value, then texts (and lines,
     // as their shown text) by byte (which for UTF-8 is code point order),
     // absent cells last.
     friend bool operator<(const Cell& a, const Cell& b);
@@ -67,7 +75,7 @@ class Cell {
   private:
     using Text = std::shared_ptr<const std::string>;
     using Lines = std::shared_ptr<const DocumentLines>;
-    std::variant<std::monostate, Text, std::int64_t, Lines> value_;
+    std::variant<std::monostate, Text, std::int64_t, Lines, double> value_;
 };
 
 }  // namespace pellinor

@@ -93,6 +93,8 @@ void write_table_sheet(XlsxWriter& wb, const std::string& name, const DataTable&
             }
             if (cell.is_number()) {
                 wb.write_number(row, column, static_cast<double>(cell.as_number()), style);
+            } else if (cell.is_decimal()) {
+                wb.write_number(row, column, cell.as_decimal(), style);
             } else if (cell.is_text()) {
                 write_label_cell(wb, row, column, cell.text(), layout.bold_labels, style);
             } else if (cell.is_lines()) {

@@ -41,5 +41,24 @@ TEST(MappingCheck, AShiftIsSuggestedOnlyForAConsistentOffsetOfChangingTexts) {
     }
 }
 
+// A line explains at most one empty box: the one it lies nearest to keeps
+// it, any other box that would reach it is left without it.
+TEST(MappingCheck, ALineGoesToTheNearestOfTheBoxesThatWouldReachIt) {
+    struct Case {
+        const char* what;
+        std::vector<NearbyText> claims;
+        std::set<std::size_t> others;
+    };
+    const std::vector<Case> cases{
+        {"two lines, two boxes", {{0, -9, "SMITH", 4}, {0, -9, "LEE", 5}}, {}},
+        {"one line, the nearer box keeps it", {{0, -9, "SMITH", 4}, {0, -22, "SMITH", 4}}, {1}},
+        {"the nearer box second", {{0, -22, "SMITH", 4}, {3, 0, "SMITH", 4}, {0, 5, "X", 7}}, {0}},
+        {"equally near: the first", {{0, 9, "SMITH", 4}, {0, -9, "SMITH", 4}}, {1}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(lines_claimed_by_others(c.claims), c.others) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace pellinor
