@@ -50,6 +50,8 @@ TEST(BadInput, DamagedAndStrangePdfsAreReportedAndTheRunGoesOn) {
     testing::write_file(folder / "empty.pdf", "");
     testing::write_file(folder / "half.pdf", good.substr(0, good.size() / 2));
     testing::write_file(folder / "A xref.pdf", builder::with_broken_xref(good));
+    testing::write_file(folder / "no page tree.pdf", builder::without_page_tree(good));
+    testing::write_file(folder / "null page.pdf", builder::with_null_page(good));
     builder::DocumentSpec locked = plain_pages(1);
     locked.user_password = "secret";
     builder::write_pdf(locked, folder / "locked.pdf");
@@ -71,10 +73,13 @@ TEST(BadInput, DamagedAndStrangePdfsAreReportedAndTheRunGoesOn) {
     EXPECT_THAT(out, HasSubstr("Error on file notes.pdf: " + f + "notes.pdf is not a PDF file\n"));
     EXPECT_THAT(out, HasSubstr("Error on file empty.pdf: " + f + "empty.pdf is empty\n"));
     EXPECT_THAT(out, HasSubstr("Error on file locked.pdf: " + f + "locked.pdf needs a password to open\n"));
-    // A PDF without form fields is no Drake organizer, or a printed copy of one.
-    EXPECT_THAT(
-        out, HasSubstr("Error on file zero pages.pdf: the organizer has no form fields; it may be a printed "
-                       "or flattened copy, so read the original from Drake\n"));
+    // A damaged page tree is said as such, never as a file without form fields.
+    EXPECT_THAT(out, HasSubstr("Error on file zero pages.pdf: " + f + "zero pages.pdf is damaged: it has no pages\n"));
+    EXPECT_THAT(out, HasSubstr("Error on file no page tree.pdf: " + f +
+                               "no page tree.pdf is damaged: it has no pages\n"));
+    EXPECT_THAT(out, HasSubstr("Error on file null page.pdf: " + f +
+                               "null page.pdf is damaged: page 2 of 5 is missing from its page tree\n"));
+    EXPECT_THAT(out, Not(HasSubstr("no form fields")));
     // A file cut in half either fails with its name or is read as far as it goes.
     EXPECT_THAT(out, Not(HasSubstr("Error on file half.pdf: \n")));
     for (const char* fine : {"A xref.pdf", "two thousand pages.pdf", "dense.pdf"}) {

@@ -3,12 +3,16 @@
 
 #include <fstream>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "batch/batch_run.h"
 #include "e2e/e2e_support.h"
 #include "inspect/inspection.h"
+#include "organizer_builder/damage.h"
 #include "organizer_builder/organizers.h"
+#include "pdf/pdf_syntax.h"
+#include "pdf/pdf_text_document.h"
 #include "resources/page_record.h"
 #include "support/fake_panel.h"
 #include "support/installation.h"
@@ -61,39 +65,70 @@ std::string as_read(const std::string& s) {
     return out;
 }
 
-// The merged line of `page` that starts right above `box` at its left
-// edge, its bottom within 3 points of the box's top.
-const MergedLine* caption_above(const PageRecord& page, const BBox& box) {
-    for (const MergedLine& line : page.lines) {
-        if (std::abs(line.x0 - box.x0) < 0.5 && line.bottom <= box.top + 0.01 && line.bottom >= box.top - 3) {
-            return &line;
-        }
-    }
-    return nullptr;
+bool overlap(const BBox& a, const BBox& b) {
+    return a.x0 < b.x1 && b.x0 < a.x1 && a.top < b.bottom && b.top < a.bottom;
 }
 
-// The caption shows the field's name and what it gave, cut short with "...".
-void expect_caption(const PageRecord& page, const BBox& box, const std::string& name, const std::string& text,
-                    const std::string& where) {
-    const MergedLine* caption = caption_above(page, box);
-    ASSERT_NE(caption, nullptr) << "no caption above " << name << " on " << where;
-    const std::string full = as_read(name + " = " + (text.empty() ? "(empty)" : text));
-    const std::string shown =
-        caption->text.ends_with("...") ? caption->text.substr(0, caption->text.size() - 3) : caption->text;
-    EXPECT_TRUE(caption->text == full || (caption->text.ends_with("...") && full.starts_with(shown)))
-        << caption->text << " for " << full << " on " << where;
+bool contains(const BBox& outer, const BBox& inner) {
+    return inner.x0 >= outer.x0 - 0.01 && inner.x1 <= outer.x1 + 0.01 && inner.top >= outer.top - 0.01 &&
+           inner.bottom <= outer.bottom + 0.01;
+}
+
+// What an inspection page draws, checked against the page it is drawn on:
+// the banner and captions at their least sizes; every caption clear of the
+// page's words and of every box but its own (inside which it may stand);
+// a red underline only under a word no box holds.
+void expect_readable(const PageOverlay& o, const std::vector<Word>& words, const std::string& where) {
+    ASSERT_FALSE(o.texts.empty()) << where;
+    EXPECT_GE(o.texts[0].size, 8) << where;  // the banner
+    std::vector<BBox> boxes;
+    for (const PageOverlay::Rect& r : o.rects) {
+        if (!r.filled) {
+            boxes.push_back(r.box);
+        }
+    }
+    for (std::size_t t = 1; t < o.texts.size(); ++t) {
+        const PageOverlay::Text& caption = o.texts[t];
+        EXPECT_GE(caption.size, 7) << where;
+        const BBox at{caption.x0, caption.top,
+                      caption.x0 + helvetica_width(win_ansi(caption.text), caption.size),
+                      caption.top + caption.size};
+        for (const Word& w : words) {
+            EXPECT_FALSE(overlap(at, {w.x0, w.top, w.x1, w.bottom}))
+                << caption.text << " covers " << w.text << " on " << where;
+        }
+        for (const BBox& b : boxes) {
+            EXPECT_TRUE(!overlap(at, b) || contains(b, at)) << caption.text << " crosses a box on " << where;
+        }
+    }
+    for (const PageOverlay::Line& l : o.lines) {
+        if (l.colour.r < 0.8) {
+            continue;  // a leader line, not an underline
+        }
+        for (const Word& w : words) {
+            if (w.x0 != l.x0 || std::abs(w.bottom + 0.6 - l.y0) > 0.01) {
+                continue;  // not the word underlined
+            }
+            const double x = (w.x0 + w.x1) / 2, y = (w.top + w.bottom) / 2;
+            for (const BBox& b : boxes) {
+                EXPECT_FALSE(x >= b.x0 && x <= b.x1 && y >= b.top && y <= b.bottom)
+                    << w.text << ", inside a box, is underlined on " << where;
+            }
+        }
+    }
 }
 
 // Every sample folder, and organizers whose pages are turned and whose
-// MediaBox origin is moved: each organizer gets an inspection whose pages
-// carry each field's caption right above its box (or its form field's
-// widget), and whose summary lists the document lines of the list.
-TEST(Inspection, EachFieldIsCaptionedAtItsBoxOnEveryPackagesOrganizers) {
+// MediaBox origin is moved: each organizer gets an inspection that opens
+// with the key, draws on each page a caption for each field that hides
+// nothing, and ends with a summary that lists the document lines.
+TEST(Inspection, EveryPackagesOrganizersAreDrawnReadably) {
     set_installation_base(PELLINOR_BUILD_DATA_DIR);
     struct Case {
         const char* name;
         Package package;
         std::function<void(const std::filesystem::path&)> organizers;
+        bool drifted = false;  // the CCH last-name box moved 9 points down, onto the e-mail's caption
     };
     auto samples = [](const char* folder) {
         return [folder](const std::filesystem::path& to) { testing::copy_samples(folder, to); };
@@ -108,10 +143,27 @@ TEST(Inspection, EachFieldIsCaptionedAtItsBoxOnEveryPackagesOrganizers) {
                             [](const std::filesystem::path& to) {
                                 write_turned_organizer("cch-axcess", "cch", "cch.json", to);
                             }},
-                           {"turned ultratax", Package::ultratax, [](const std::filesystem::path& to) {
+                           {"turned ultratax", Package::ultratax,
+                            [](const std::filesystem::path& to) {
                                 write_turned_organizer("ultratax", "ultratax", "ultratax.json", to);
-                            }}}) {
+                            }},
+                           {"drifted cch", Package::cch_axcess, samples("cch-axcess"), true}}) {
         SCOPED_TRACE(c.name);
+        TempDir office;
+        if (c.drifted) {
+            nlohmann::ordered_json mapping =
+                nlohmann::ordered_json::parse(testing::read_file(mapping_path("cch.json")));
+            for (auto& [name, form] : mapping.items()) {
+                for (auto& f : form.at("fields")) {
+                    if (form.at("form_label") == "3" && f.at("field_name") == "TP Last name") {
+                        f["Label"]["bbox_top"] = f["Label"]["bbox_top"].get<double>() + 9;
+                        f["Label"]["bbox_bottom"] = f["Label"]["bbox_bottom"].get<double>() + 9;
+                    }
+                }
+            }
+            testing::write_file(office / "cch.json", mapping.dump(2));
+        }
+        set_user_mapping_folder(c.drifted ? office.path() : std::filesystem::path());
         TempDir dir;
         c.organizers(dir.path());
         std::filesystem::create_directory(dir / "out");
@@ -134,38 +186,55 @@ TEST(Inspection, EachFieldIsCaptionedAtItsBoxOnEveryPackagesOrganizers) {
             ASSERT_TRUE(std::filesystem::exists(inspection)) << inspection;
             PdfTextDocument organizer(path_of(reading.pdf_path));
             PdfTextDocument inspected(inspection);
-            ASSERT_GT(inspected.page_count(), organizer.page_count());  // and the summary
-            const FormFields fields = FormFields::read(path_of(reading.pdf_path), true);
+            ASSERT_GT(inspected.page_count(), organizer.page_count() + 1);  // the key and the summary
+            EXPECT_THAT(inspected.page(0).text, ::testing::HasSubstr("How to read this inspection"));
+            EXPECT_THAT(inspected.page(0).text, ::testing::HasSubstr("Tax year: 2025"));
+            const std::vector<PageOverlay> overlays = inspection_overlays(reading, inspected_frames(reading));
             for (const PageReading& page : reading.pages) {
-                const PageRecord drawn = build_page_record(inspected, page.page_number, 4);
                 const std::string where =
                     shown_text(reading.pdf_path) + " page " + std::to_string(page.page_number);
+                expect_readable(overlays.at(static_cast<std::size_t>(page.page_number)), page.record.words,
+                                where);
+                const std::string drawn = as_read(inspected.page(page.page_number + 1).text);
                 for (const FieldReading& f : page.fields) {
-                    if (f.box) {
-                        expect_caption(drawn, *f.box, f.field_name, f.box_text, where);
-                    }
-                    const FormFields::Field* field =
-                        f.form_field.empty() ? nullptr : fields.find(f.form_field);
-                    for (const auto& w : field ? field->widgets : std::vector<FormFields::Field::Widget>{}) {
-                        const PageRecord on = build_page_record(inspected, w.page, 4);
-                        expect_caption(
-                            on,
-                            organizer.frame(w.page).to_display(w.rect[0], w.rect[1], w.rect[2], w.rect[3]),
-                            f.field_name, f.form_text, where);
-                    }
+                    // Each field's name is on its page (its caption, cut or whole).
+                    EXPECT_THAT(drawn, ::testing::HasSubstr(as_read(f.field_name))) << where;
                 }
             }
             std::string summary;
-            for (int p = organizer.page_count(); p < inspected.page_count(); ++p) {
+            for (int p = organizer.page_count() + 1; p < inspected.page_count(); ++p) {
                 summary += inspected.page(p).text + "\n";
             }
             for (const DocumentLine& line : reading.documents) {
                 EXPECT_THAT(summary, ::testing::HasSubstr(as_read(line.shown())));
             }
             if (reading.failure) {
-                EXPECT_THAT(summary, ::testing::HasSubstr("Failed: " + *reading.failure));
+                EXPECT_THAT(as_read(summary), ::testing::HasSubstr(as_read(*reading.failure)));
+                EXPECT_THAT(summary,
+                            ::testing::HasSubstr(std::to_string(organizer.page_count()) + " pages, "));
             }
         }
+    }
+    set_user_mapping_folder({});
+}
+
+// A PDF whose page tree is damaged gets no inspection, and the run says
+// that it is damaged; nothing says an inspection was written.
+TEST(Inspection, ADamagedPageTreeGetsNoInspection) {
+    TempDir dir;
+    const std::string good = testing::read_file(std::filesystem::path(PELLINOR_SOURCE_DIR) / "samples" /
+                                                "drake" / "2024_ORG_1001_DRK_IND_John_Smith.pdf");
+    testing::write_file(dir / "no page tree.pdf", builder::without_page_tree(good));
+    testing::write_file(dir / "null page.pdf", builder::with_null_page(good));
+    const testing::ProgramResult r = testing::batch(dir.path(), {"--package", "drake", "--inspect"});
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_THAT(r.out, ::testing::HasSubstr("No inspection was written"));
+    EXPECT_THAT(r.out, ::testing::HasSubstr("no page tree.pdf is damaged: it has no pages"));
+    EXPECT_THAT(r.out,
+                ::testing::HasSubstr("null page.pdf is damaged: page 2 of 5 is missing from its page tree"));
+    EXPECT_THAT(r.out, ::testing::Not(::testing::HasSubstr("Inspection written")));
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+        EXPECT_FALSE(e.path().filename().string().ends_with("Inspection.pdf")) << e.path();
     }
 }
 

@@ -15,14 +15,40 @@ using testing::TempDir;
 
 // The check's columns, by name.
 enum Column {
-    form_name, label, field, row, box_x0, box_top, box_x1, box_bottom, organizers, gave_text, empty, not_read,
-    shift_x, shift_y, example, reads_another
+    form_name,
+    label,
+    field,
+    row,
+    box_x0,
+    box_top,
+    box_x1,
+    box_bottom,
+    organizers,
+    gave_text,
+    empty,
+    not_read,
+    shift_x,
+    shift_y,
+    example,
+    reads_another
 };
 
-const std::vector<std::string> check_columns{
-    "Form",  "Label", "Field", "Row", "Box X0", "Box Top", "Box X1", "Box Bottom", "Organizers With The Form",
-    "Gave Text", "Empty", "Not Read", "Suggested Shift X", "Suggested Shift Y", "Example Value",
-    "Reads Another Field's Text"};
+const std::vector<std::string> check_columns{"Form",
+                                             "Label",
+                                             "Field",
+                                             "Row",
+                                             "Box X0",
+                                             "Box Top",
+                                             "Box X1",
+                                             "Box Bottom",
+                                             "Organizers With The Form",
+                                             "Gave Text",
+                                             "Empty",
+                                             "Not Read",
+                                             "Suggested Shift X",
+                                             "Suggested Shift Y",
+                                             "Example Value",
+                                             "Reads Another Field's Text"};
 
 nlohmann::ordered_json read_json(const std::filesystem::path& path) {
     std::ifstream in(path);
@@ -31,8 +57,8 @@ nlohmann::ordered_json read_json(const std::filesystem::path& path) {
 
 // The box of the `row`-th field named `field` (from 1) of the form
 // labelled `label`, as the mapping file holds it.
-nlohmann::ordered_json& box_of(nlohmann::ordered_json& mapping, const std::string& label, const std::string& field,
-                               int row = 1) {
+nlohmann::ordered_json& box_of(nlohmann::ordered_json& mapping, const std::string& label,
+                               const std::string& field, int row = 1) {
     for (auto& [name, form] : mapping.items()) {
         if (form.value("form_label", form.value("form_id", "")) != label) {
             continue;
@@ -58,8 +84,10 @@ void move_box(nlohmann::ordered_json& box, double dx, double dy) {
 }
 
 // The installed mapping file `file` with one box moved 9 points down.
-nlohmann::ordered_json drifted_mapping(const std::string& file, const std::string& label, const std::string& field) {
-    nlohmann::ordered_json mapping = read_json(std::filesystem::path(PELLINOR_BUILD_DATA_DIR) / "mappings" / file);
+nlohmann::ordered_json drifted_mapping(const std::string& file, const std::string& label,
+                                       const std::string& field) {
+    nlohmann::ordered_json mapping =
+        read_json(std::filesystem::path(PELLINOR_BUILD_DATA_DIR) / "mappings" / file);
     move_box(box_of(mapping, label, field), 0, 9);
     return mapping;
 }
@@ -100,7 +128,8 @@ TEST(MappingCheck, ADriftedBoxIsNamedWithItsPlaceAndTheShiftThatFindsItsText) {
         const std::filesystem::path mappings =
             c.user_folder ? office / "Quorvane" / "Pellinor" / "mappings" : office.path();
         std::filesystem::create_directories(mappings);
-        testing::write_file(mappings / c.mapping_file, drifted_mapping(c.mapping_file, c.label, c.field).dump(2));
+        testing::write_file(mappings / c.mapping_file,
+                            drifted_mapping(c.mapping_file, c.label, c.field).dump(2));
         const testing::ScopedEnvironment user_data(testing::user_data_variable, office.path());
         std::vector<std::string> options{"--package", c.sample, "--check-mapping", "--year", "2025"};
         if (!c.user_folder) {
@@ -115,7 +144,8 @@ TEST(MappingCheck, ADriftedBoxIsNamedWithItsPlaceAndTheShiftThatFindsItsText) {
         const auto rows = testing::workbook_rows(folder / "Mapping Check.xlsx");
         for (std::size_t i = 1; i < rows.size(); ++i) {
             auto number = [&](Column col) { return std::stoi(rows[i][col]); };
-            EXPECT_EQ(number(organizers), number(gave_text) + number(empty) + number(not_read)) << rows[i][field];
+            EXPECT_EQ(number(organizers), number(gave_text) + number(empty) + number(not_read))
+                << rows[i][field];
         }
         const auto found = findings(folder / "Mapping Check.xlsx");
         ASSERT_EQ(found.size(), 1u);
@@ -142,10 +172,16 @@ TEST(MappingCheck, TheDocsStepsOnABoxMovedNinePointsRestoreTheList) {
     TempDir folder;
     TempDir office;
     testing::copy_samples("cch-axcess", folder);
-    const std::vector<std::string> list_run{"--package", "cch-axcess", "--year", "2025", "--type", "csv",
+    const std::vector<std::string> list_run{"--package",      "cch-axcess", "--year",
+                                            "2025",           "--type",     "csv",
                                             "--no-timestamp", "--mappings", native_text(office.path())};
-    const std::vector<std::string> check_run{"--package", "cch-axcess", "--year", "2025", "--check-mapping",
-                                             "--mappings", native_text(office.path())};
+    const std::vector<std::string> check_run{"--package",
+                                             "cch-axcess",
+                                             "--year",
+                                             "2025",
+                                             "--check-mapping",
+                                             "--mappings",
+                                             native_text(office.path())};
     ASSERT_EQ(testing::batch(folder.path(), list_run).exit_code, 0);
     const std::string original = testing::read_file(folder / "Document Request List.csv");
 

@@ -4,6 +4,7 @@
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <algorithm>
 #include <functional>
 
 #include "rewrite.h"
@@ -58,6 +59,17 @@ std::string as_xfa_only(const std::string& pdf) {
         form.replaceKey("/Fields", QPDFObjectHandle::newArray());
         form.replaceKey("/XFA",
                         QPDFObjectHandle::newStream(&q, "<xdp:xdp xmlns:xdp=\"http://ns.adobe.com/xdp/\"/>"));
+    });
+}
+
+std::string without_page_tree(const std::string& pdf) {
+    return rewrite(pdf, [](QPDF& q) { q.getRoot().removeKey("/Pages"); });
+}
+
+std::string with_null_page(const std::string& pdf) {
+    return rewrite(pdf, [](QPDF& q) {
+        QPDFObjectHandle kids = q.getRoot().getKey("/Pages").getKey("/Kids");
+        kids.setArrayItem(std::min(1, kids.getArrayNItems() - 1), QPDFObjectHandle::newNull());
     });
 }
 

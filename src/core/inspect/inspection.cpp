@@ -6,7 +6,9 @@
 #include <tuple>
 
 #include "batch/folder_listing.h"
+#include "inspect/caption_layout.h"
 #include "pdf/pdf_syntax.h"
+#include "pdf/pdf_text_document.h"
 #include "support/paths.h"
 #include "support/text.h"
 
@@ -16,10 +18,7 @@ namespace {
 
 namespace colour = inspection_colour;
 
-constexpr double banner_height = 12;
-constexpr double banner_size = 7;
-constexpr double nearby_distance = 20;  // words this near an empty box are underlined
-constexpr double caption_reach = 100;   // a caption runs at most this far beyond its box
+constexpr double nearby_distance = 20;  // words this near an empty box may be what it missed
 
 // "Page 3: Form "Wages" (label 3A)", or why no form was read.
 std::string banner_text(const PageReading* reading, int page, const PackageInfo& package) {
@@ -48,46 +47,98 @@ std::string banner_text(const PageReading* reading, int page, const PackageInfo&
     }
 }
 
-// `text`, cut with "..." so that it fits `width` points at `size`.
-std::string fitted(const std::string& text, double width, double size) {
-    if (helvetica_width(win_ansi(text), size) <= width) {
-        return text;
-    }
-    for (std::size_t n = text::code_point_count(text); n-- > 0;) {
-        std::string cut = text::first_code_points(text, n) + "...";
-        if (helvetica_width(win_ansi(cut), size) <= width) {
-            return cut;
-        }
-    }
-    return "";
+bool inside(const Word& w, const BBox& box) {
+    const double x = (w.x0 + w.x1) / 2;
+    const double y = (w.top + w.bottom) / 2;
+    return x >= box.x0 - 1 && x <= box.x1 + 1 && y >= box.top - 1 && y <= box.bottom + 1;
 }
 
-// One field as drawn: where it was looked for and what it gave.
-struct DrawnField {
-    BBox box;
-    std::string name;
-    std::string text;
-};
+// The words near an empty box on the page that no box holds: what it may
+// have missed.
+std::vector<const Word*> missed_words(const std::vector<Word>& words, const std::vector<DrawnField>& fields,
+                                      const std::vector<BBox>& boxes) {
+    std::vector<const Word*> missed;
+    for (const Word& w : words) {
+        const bool held =
+            std::any_of(boxes.begin(), boxes.end(), [&](const BBox& b) { return inside(w, b); });
+        const bool near_empty = std::any_of(fields.begin(), fields.end(), [&](const DrawnField& f) {
+            return f.page_box && f.text.empty() && lies_near(w, f.box, nearby_distance);
+        });
+        if (!held && near_empty) {
+            missed.push_back(&w);
+        }
+    }
+    return missed;
+}
 
-// The captions of the fields, each cut before the next caption to its right
-// on the same line.
-void add_captions(std::vector<DrawnField> fields, PageOverlay& o) {
-    std::sort(fields.begin(), fields.end(), [](const DrawnField& a, const DrawnField& b) {
-        return std::tie(a.box.top, a.box.x0) < std::tie(b.box.top, b.box.x0);
-    });
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        const DrawnField& f = fields[i];
-        double room = f.box.x1 - f.box.x0 + caption_reach;
-        for (std::size_t j = i + 1; j < fields.size() && fields[j].box.top - f.box.top < 1; ++j) {
-            if (fields[j].box.x0 > f.box.x0) {
-                room = std::min(room, fields[j].box.x0 - f.box.x0 - 2);
-                break;
+// `text` in lines of at most `width` points at `size`, broken at spaces
+// where it can be; lines after the first start with `indent`.
+std::vector<std::string> wrapped(const std::string& text, double width, double size,
+                                 const std::string& indent) {
+    std::vector<std::string> lines;
+    std::string rest = text;
+    while (!rest.empty()) {
+        std::string piece = fitted(rest, width, size);
+        if (piece != rest && piece.ends_with("...")) {
+            piece.resize(piece.size() - 3);  // wrapped, not cut
+            const std::size_t space = piece.rfind(' ');
+            if (space != std::string::npos && space > indent.size() + 4) {
+                piece.resize(space);
             }
         }
-        const std::string caption = f.name + " = " + (f.text.empty() ? "(empty)" : f.text);
-        o.texts.push_back({fitted(caption, room, caption_size), f.box.x0, f.box.top - caption_size - 1,
-                           caption_size, f.text.empty() ? colour::empty : colour::found});
+        if (piece.empty()) {
+            piece = text::first_code_points(rest, 1);
+        }
+        lines.push_back(piece);
+        rest = text::without_first_code_points(rest, text::code_points(piece).size());
+        if (!rest.empty()) {
+            rest = indent + std::string(text::strip(rest));
+        }
     }
+    return lines.empty() ? std::vector<std::string>{""} : lines;
+}
+
+// Pages of the letter size with lines of text set from the top margin down,
+// the next page begun where one is full; long lines wrap at the margins.
+class TextPages {
+  public:
+    static constexpr double margin = 50;
+    static constexpr double size = 9;
+    static constexpr double leading = 12;
+
+    // Starts a new page.
+    void page() {
+        pages_.push_back({PageFrame(), {}, {}, {}});
+        top_ = margin;
+    }
+    // A line of `line_size`, wrapped at the margins (the rest starting
+    // with `indent`).
+    void line(const std::string& text, double line_size = size, const std::string& indent = "    ") {
+        for (const std::string& piece : wrapped(text, PageFrame().width() - 2 * margin, line_size, indent)) {
+            const double at = room(leading * line_size / size);
+            pages_.back().texts.push_back({piece, margin, at, line_size, colour::ink});
+        }
+    }
+    // Room of `height` points on this page (a new page when there is none);
+    // returns where it starts.
+    double room(double height) {
+        if (pages_.empty() || top_ + height > PageFrame().height() - margin) {
+            page();
+        }
+        const double at = top_;
+        top_ += height;
+        return at;
+    }
+    PageOverlay& current() { return pages_.back(); }
+    std::vector<PageOverlay> pages() && { return std::move(pages_); }
+
+  private:
+    std::vector<PageOverlay> pages_;
+    double top_ = 0;
+};
+
+std::string caption_of(const DrawnField& f) {
+    return f.name + " = " + (f.text.empty() ? "(empty)" : f.text);
 }
 
 }  // namespace
@@ -101,110 +152,155 @@ std::filesystem::path inspection_path(const std::string& pdf_path, const std::st
     return (folder.empty() ? organizer.parent_path() : path_of(folder)) / name;
 }
 
-PageOverlay inspection_overlay(
-    const PageReading* reading, int page, const PackageInfo& package, const PageFrame& frame,
-    const std::vector<Word>& words,
-    const std::vector<std::pair<const FieldReading*, FormFields::Field::Widget>>& widgets) {
+PageOverlay inspection_overlay(const PageReading* reading, int page, const PackageInfo& package,
+                               const PageFrame& frame, const std::vector<Word>& words,
+                               const std::vector<DrawnField>& widgets) {
     PageOverlay o;
     o.frame = frame;
     o.rects.push_back({{0, 0, frame.width(), banner_height}, colour::banner, 0, true});
     o.texts.push_back({banner_text(reading, page, package), 4, (banner_height - banner_size) / 2, banner_size,
                        colour::ink});
     std::vector<DrawnField> fields;
+    std::vector<BBox> boxes;
     if (reading != nullptr) {
         for (const BBox& b : reading->label_boxes) {
             o.rects.push_back({b, colour::label});
+            boxes.push_back(b);
         }
         for (const FieldReading& f : reading->fields) {
             if (f.box) {
-                fields.push_back({*f.box, f.field_name, f.box_text});
+                fields.push_back({*f.box, f.field_name, f.box_text, true});
             }
         }
     }
-    for (const auto& [field, widget] : widgets) {
-        fields.push_back({frame.to_display(widget.rect[0], widget.rect[1], widget.rect[2], widget.rect[3]),
-                          field->field_name, field->form_text});
-    }
+    fields.insert(fields.end(), widgets.begin(), widgets.end());
     for (const DrawnField& f : fields) {
         o.rects.push_back({f.box, f.text.empty() ? colour::empty : colour::found});
+        boxes.push_back(f.box);
+    }
+    for (const Word* w : missed_words(words, fields, boxes)) {
+        o.lines.push_back({w->x0, w->bottom + 0.6, w->x1, w->bottom + 0.6, colour::nearby, 0.5});
+    }
+
+    std::vector<BBox> word_boxes;
+    for (const Word& w : words) {
+        word_boxes.push_back({w.x0, w.top, w.x1, w.bottom});
+    }
+    // A form field shows its value in its widget, which the page's words do
+    // not hold: where it stands, as a viewer draws it, is kept clear too.
+    for (const DrawnField& f : widgets) {
         if (!f.text.empty()) {
-            continue;
+            const double size = std::clamp(f.box.bottom - f.box.top - 4, 4.0, 12.0);
+            word_boxes.push_back(
+                {f.box.x0, f.box.top, f.box.x0 + 2 + helvetica_width(win_ansi(f.text), size), f.box.bottom});
         }
-        for (const Word& w : words) {
-            if (lies_near(w, f.box, nearby_distance)) {
-                o.lines.push_back({w.x0, w.bottom + 0.6, w.x1, w.bottom + 0.6, colour::nearby, 0.4});
+    }
+    CaptionLayout layout(frame, std::move(word_boxes), boxes, banner_height, caption_size);
+    std::sort(fields.begin(), fields.end(), [](const DrawnField& a, const DrawnField& b) {
+        return std::tie(a.box.top, a.box.x0) < std::tie(b.box.top, b.box.x0);
+    });
+    for (const DrawnField& f : fields) {
+        if (const auto placed = layout.place(f.box, caption_of(f))) {
+            o.texts.push_back({placed->text, placed->at.x0, placed->at.top, caption_size,
+                               f.text.empty() ? colour::empty : colour::found});
+            if (placed->leader) {
+                o.lines.push_back(*placed->leader);
             }
         }
     }
-    add_captions(std::move(fields), o);
     return o;
 }
 
-std::vector<PageOverlay> inspection_summary(const OrganizerReading& reading) {
+PageOverlay inspection_key(const InspectionKey& key) {
+    TextPages pages;
+    pages.line("How to read this inspection", 13);
+    pages.line("");
+    pages.line("Organizer: " + key.file);
+    pages.line("Tax software: " + key.package);
+    pages.line("Tax year: " + key.tax_year);
+    pages.line("Mapping file: " +
+               (key.mapping_file.empty() ? std::string("none could be read") : key.mapping_file));
+    pages.line("");
+    pages.line(
+        "Each page of the organizer follows with what was read drawn over it, and a banner across its top "
+        "that names the page and the form recognised on it (or why none was). The last page sums the "
+        "organizer up.",
+        TextPages::size, "");
+    pages.line("");
+    struct Example {
+        Colour colour;
+        bool underline;
+        const char* caption;
+        const char* meaning;
+    };
+    const Example examples[] = {
+        {colour::label, false, "", "Blue: where the form's label is looked for (the area searched)."},
+        {colour::found, false, "Employer = ACME CORP",
+         "Green: a field that gave text; its caption names the field and the text."},
+        {colour::empty, false, "Employer = (empty)",
+         "Orange: a field that gave nothing, so no document line comes of it."},
+        {colour::nearby, true, "ACME CORP",
+         "Red underline: words near an orange box that no box read: the value the box may have missed. "
+         "A box moved onto them would read them (pellinor-batch --check-mapping suggests how far)."},
+    };
+    for (const Example& e : examples) {
+        const double top = pages.room(40);
+        PageOverlay& page = pages.current();
+        const BBox box{TextPages::margin, top + 12, TextPages::margin + 120, top + 26};
+        if (e.underline) {
+            const double end = box.x0 + 4 + helvetica_width(win_ansi(e.caption), 9);
+            page.texts.push_back({e.caption, box.x0 + 4, box.top + 2, 9, colour::ink});
+            page.lines.push_back({box.x0 + 4, box.top + 11.6, end, box.top + 11.6, e.colour, 0.5});
+        } else {
+            page.rects.push_back({box, e.colour});
+            if (*e.caption != 0) {
+                page.texts.push_back({e.caption, box.x0, box.top - 1 - caption_size, caption_size, e.colour});
+            }
+        }
+        double line_top = top + 8;
+        const double x = box.x1 + 16;
+        for (const std::string& piece :
+             wrapped(e.meaning, PageFrame().width() - TextPages::margin - x, 9, "")) {
+            page.texts.push_back({piece, x, line_top, 9, colour::ink});
+            line_top += 11;
+        }
+    }
+    return std::move(pages).pages().front();
+}
+
+std::vector<PageOverlay> inspection_summary(const OrganizerReading& reading, int pages) {
+    const ReadingSummary& s = reading.summary;
     std::vector<std::string> lines{
-        "File: " + shown_text(reading.pdf_path),
-        "Tax software: " + package_info(reading.package).name,
-        "Client: " + (reading.summary.client_number.empty() && reading.summary.client_name.empty()
+        "File: " + shown_text(reading.pdf_path), "Tax software: " + package_info(reading.package).name,
+        "Client: " + (s.client_number.empty() && s.client_name.empty()
                           ? std::string("none read")
-                          : std::string(text::strip(reading.summary.client_number + " " +
-                                                    reading.summary.client_name))),
-        "Pages recognised: " + std::to_string(reading.summary.pages_recognised) + " of " +
-            std::to_string(reading.summary.pages),
-        "Forms read: " +
-            (reading.summary.forms_read.empty() ? "none" : text::join(reading.summary.forms_read, "; ")),
-        "Document lines listed: " + std::to_string(reading.documents.size())};
+                          : std::string(text::strip(s.client_number + " " + s.client_name)))};
+    if (reading.failure) {
+        lines.push_back("Failed: " + std::to_string(pages) + (pages == 1 ? " page, " : " pages, ") +
+                        (s.pages_recognised == 0 ? std::string("none") : std::to_string(s.pages_recognised)) +
+                        " recognised: " + *reading.failure);
+    } else {
+        lines.push_back("Pages recognised: " + std::to_string(s.pages_recognised) + " of " +
+                        std::to_string(pages));
+    }
+    lines.push_back("Forms read: " + (s.forms_read.empty() ? "none" : text::join(s.forms_read, "; ")));
+    lines.push_back("Document lines listed: " + std::to_string(reading.documents.size()));
     for (const DocumentLine& d : reading.documents) {
         lines.push_back("    " + d.shown());
     }
     if (reading.skipped) {
         lines.push_back("Skipped: " + *reading.skipped);
     }
-    if (reading.failure) {
-        lines.push_back("Failed: " + *reading.failure);
-    }
-
-    // Letter pages, lines wrapped at the margins.
-    constexpr double margin = 50, size = 9, leading = 12;
-    const PageFrame letter;
-    std::vector<PageOverlay> pages;
-    double top = letter.height();
-    auto add_line = [&](const std::string& line, double line_size) {
-        if (top + line_size > letter.height() - margin) {
-            pages.push_back({letter, {}, {}, {}});
-            top = margin;
-        }
-        pages.back().texts.push_back({line, margin, top, line_size, colour::ink});
-        top += leading * line_size / size;
-    };
-    add_line("Inspection of " + shown_text(native_text(path_of(reading.pdf_path).filename())), 13);
-    top += leading / 2;
-    const double width = letter.width() - 2 * margin;
+    TextPages summary;
+    summary.line("Inspection of " + shown_text(native_text(path_of(reading.pdf_path).filename())), 13);
+    summary.line("");
     for (const std::string& line : lines) {
-        std::string rest = line;
-        while (!rest.empty()) {
-            std::string piece = fitted(rest, width, size);
-            if (piece != rest && piece.ends_with("...")) {
-                piece.resize(piece.size() - 3);  // wrapped, not cut
-                const std::size_t space = piece.rfind(' ');
-                if (space != std::string::npos && space > 4) {
-                    piece.resize(space);
-                }
-            }
-            if (piece.empty()) {
-                piece = text::first_code_points(rest, 1);
-            }
-            add_line(piece, size);
-            rest = text::without_first_code_points(rest, text::code_points(piece).size());
-            if (!rest.empty()) {
-                rest = "    " + std::string(text::strip(rest));  // a wrapped line goes on indented
-            }
-        }
+        summary.line(line);
     }
-    return pages;
+    return std::move(summary).pages();
 }
 
-void write_inspection(const OrganizerReading& reading, const std::filesystem::path& out) {
-    const PackageInfo& package = package_info(reading.package);
+std::vector<PageFrame> inspected_frames(const OrganizerReading& reading) {
     std::vector<PageFrame> frames = reading.frames;
     if (frames.empty()) {  // the reader failed before it opened the PDF
         PdfTextDocument pdf(path_of(reading.pdf_path));
@@ -212,22 +308,30 @@ void write_inspection(const OrganizerReading& reading, const std::filesystem::pa
             frames.push_back(pdf.frame(i));
         }
     }
+    return frames;
+}
 
+std::vector<PageOverlay> inspection_overlays(const OrganizerReading& reading,
+                                             const std::vector<PageFrame>& frames) {
     // The widgets of the form fields read, on their own pages, each once.
-    std::map<int, std::vector<std::pair<const FieldReading*, FormFields::Field::Widget>>> widgets;
+    std::map<int, std::vector<DrawnField>> widgets;
     std::set<std::tuple<std::string, int, double, double>> drawn;
     std::map<int, const PageReading*> by_page;
     for (const PageReading& page : reading.pages) {
         by_page[page.page_number] = &page;
         for (const FieldReading& f : page.fields) {
             for (const FormFields::Field::Widget& w : f.widgets) {
-                if (w.page >= 0 && drawn.insert({f.form_field, w.page, w.rect[0], w.rect[1]}).second) {
-                    widgets[w.page].push_back({&f, w});
+                const auto on = static_cast<std::size_t>(w.page);
+                if (w.page >= 0 && on < frames.size() &&
+                    drawn.insert({f.form_field, w.page, w.rect[0], w.rect[1]}).second) {
+                    widgets[w.page].push_back(
+                        {frames[on].to_display(w.rect[0], w.rect[1], w.rect[2], w.rect[3]), f.field_name,
+                         f.form_text});
                 }
             }
         }
     }
-
+    const PackageInfo& package = package_info(reading.package);
     std::vector<PageOverlay> overlays;
     for (int i = 0; i < static_cast<int>(frames.size()); ++i) {
         const auto read = by_page.find(i);
@@ -236,12 +340,30 @@ void write_inspection(const OrganizerReading& reading, const std::filesystem::pa
                                               page != nullptr ? page->record.words : std::vector<Word>{},
                                               widgets[i]));
     }
-    write_overlaid_pdf(path_of(reading.pdf_path), out, overlays, inspection_summary(reading));
+    return overlays;
+}
+
+void write_inspection(const OrganizerReading& reading, const std::string& tax_year,
+                      const std::filesystem::path& out) {
+    const std::vector<PageFrame> frames = inspected_frames(reading);
+    const PackageInfo& package = package_info(reading.package);
+    InspectionKey key{shown_text(native_text(path_of(reading.pdf_path).filename())), package.name, tax_year,
+                      ""};
+    try {
+        if (const std::optional<MappingFile> mapping = mapping_for(reading.package)) {
+            key.mapping_file = shown_text(mapping->path());
+        }
+    } catch (const MappingError&) {
+        // said as "none could be read"
+    }
+    write_overlaid_pdf(path_of(reading.pdf_path), out, {inspection_key(key)},
+                       inspection_overlays(reading, frames),
+                       inspection_summary(reading, static_cast<int>(frames.size())));
 }
 
 void InspectionUse::read(const OrganizerReading& reading) {
     const std::filesystem::path out = inspection_path(reading.pdf_path, folder_);
-    write_inspection(reading, out);
+    write_inspection(reading, tax_year_, out);
     std::lock_guard lock(mutex_);
     written_.emplace_back(reading.index, native_text(out));
 }

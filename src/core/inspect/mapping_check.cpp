@@ -253,7 +253,8 @@ std::string MappingCheckUse::same_text(const MappingForm& form, std::size_t fiel
         for (const auto& [index, seen] : seen_) {
             const auto a = seen.fields.find({form.name, other});
             const auto b = seen.fields.find({form.name, field});
-            if (a == seen.fields.end() || b == seen.fields.end() || !a->second.gave_text || !b->second.gave_text) {
+            if (a == seen.fields.end() || b == seen.fields.end() || !a->second.gave_text ||
+                !b->second.gave_text) {
                 continue;
             }
             ++both;
@@ -314,11 +315,11 @@ DataTable MappingCheckUse::table() const {
                 return definition.box ? Cell::decimal((*definition.box).*side) : Cell();
             };
             table.append_row({form.name, form.label.value_or(""), name, Cell::number(++rows[name]),
-                              measure(&BBox::x0), measure(&BBox::top), measure(&BBox::x1), measure(&BBox::bottom),
-                              Cell::number(organizers), Cell::number(gave_text), Cell::number(empty),
-                              Cell::number(organizers - gave_text - empty),
-                              shift ? Cell::decimal(shift->dx) : Cell(), shift ? Cell::decimal(shift->dy) : Cell(),
-                              example, same_text(form, j)});
+                              measure(&BBox::x0), measure(&BBox::top), measure(&BBox::x1),
+                              measure(&BBox::bottom), Cell::number(organizers), Cell::number(gave_text),
+                              Cell::number(empty), Cell::number(organizers - gave_text - empty),
+                              shift ? Cell::decimal(shift->dx) : Cell(),
+                              shift ? Cell::decimal(shift->dy) : Cell(), example, same_text(form, j)});
         }
     }
     return table;

@@ -97,7 +97,8 @@ QPDFObjectHandle blank_page(QPDF& pdf, const PageFrame& frame) {
 }  // namespace
 
 void write_overlaid_pdf(const std::filesystem::path& source, const std::filesystem::path& out,
-                        const std::vector<PageOverlay>& overlays, const std::vector<PageOverlay>& appended) {
+                        const std::vector<PageOverlay>& prepended, const std::vector<PageOverlay>& overlays,
+                        const std::vector<PageOverlay>& appended) {
     const std::string bytes = pdf_file_bytes(source);
     std::string written;
     try {
@@ -114,6 +115,11 @@ void write_overlaid_pdf(const std::filesystem::path& source, const std::filesyst
             QPDFPageObjectHelper page(blank_page(pdf, extra.frame));
             draw_over(pdf, page, extra, font);
             document.addPage(page, false);
+        }
+        for (auto extra = prepended.rbegin(); extra != prepended.rend(); ++extra) {
+            QPDFPageObjectHelper page(blank_page(pdf, extra->frame));
+            draw_over(pdf, page, *extra, font);
+            document.addPage(page, true);
         }
         QPDFWriter writer(pdf);
         writer.setPreserveEncryption(false);  // an organizer opened with the empty password: a plain copy

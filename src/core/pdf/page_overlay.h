@@ -50,11 +50,13 @@ struct PageOverlay {
 
 // Writes `source` with overlays[i] drawn over its page i (in the order the
 // list gives: rectangles, lines, then texts), each page's own content
-// unchanged beneath, then one new page for each of `appended` (drawn on a
-// blank page of its frame's size). Pages beyond the overlays stay as they
-// are. Replaces `out` only once it is written whole. Throws PdfError when
-// `source` cannot be read and WriteError when `out` cannot be written.
+// unchanged beneath, with one new page before them for each of `prepended`
+// and after them for each of `appended` (each drawn on a blank page of its
+// frame's size). Pages beyond the overlays stay as they are. Replaces `out`
+// only once it is written whole. Throws PdfError when `source` cannot be
+// read and WriteError when `out` cannot be written.
 void write_overlaid_pdf(const std::filesystem::path& source, const std::filesystem::path& out,
-                        const std::vector<PageOverlay>& overlays, const std::vector<PageOverlay>& appended);
+                        const std::vector<PageOverlay>& prepended, const std::vector<PageOverlay>& overlays,
+                        const std::vector<PageOverlay>& appended);
 
 }  // namespace pellinor

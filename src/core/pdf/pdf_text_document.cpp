@@ -292,6 +292,18 @@ PdfTextDocument::PdfTextDocument(const std::filesystem::path& path) : impl_(std:
                 throw PdfError(shown + " is damaged and cannot be read");
         }
     }
+    // A page tree that is missing or lists a page that is not there: what
+    // the file holds cannot be told, so it is not read as far as it goes.
+    const int pages = impl_->doc->getNumPages();
+    if (pages <= 0) {
+        throw PdfError(shown + " is damaged: it has no pages");
+    }
+    for (int number = 1; number <= pages; ++number) {
+        if (impl_->doc->getPage(number) == nullptr) {
+            throw PdfError(shown + " is damaged: page " + std::to_string(number) + " of " +
+                           std::to_string(pages) + " is missing from its page tree");
+        }
+    }
     impl_->descents.emplace(impl_->doc->getXRef());
 }
 

@@ -11,7 +11,7 @@ namespace pellinor {
 
 // A PDF that cannot be read; the message names the file and the reason
 // ("... is not a PDF file", "... needs a password to open", "... is
-// damaged").
+// damaged: it has no pages").
 class PdfError : public UserError {
   public:
     using UserError::UserError;
@@ -24,7 +24,8 @@ class PdfError : public UserError {
 // form-field appearances) are not part of the page text.
 class PdfTextDocument {
   public:
-    // Opens and holds the file. Throws PdfError.
+    // Opens and holds the file. Throws PdfError when it is not a readable
+    // PDF, needs a password, or its page tree has no pages or misses one.
     explicit PdfTextDocument(const std::filesystem::path& path);
     ~PdfTextDocument();
     PdfTextDocument(const PdfTextDocument&) = delete;
