@@ -28,6 +28,8 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using testing::TempDir;
 
+const std::string error_message_no_data_found_for_test = BatchRun::error_message_no_data_found;
+
 // What a test reader does for one file.
 struct FileScript {
     std::optional<std::string> year = "";  // Lacerte's year
@@ -222,7 +224,7 @@ TEST_F(BatchRunTest, YearGateComparesTextsAndCchReadsThePagesFirst) {
         EXPECT_EQ(calls_of(kept).size(), 6u) << kept;
     }
     EXPECT_EQ(outcome.report[3].outcome_text(), "Skipped: organizer year 2026 is after the tax year 2025");
-    EXPECT_EQ(panel.summary->text, "Read 5 organizers: 4 with documents, 0 with none, 1 skipped, 0 failed");
+    EXPECT_EQ(panel.summary->text, "Read 5 organizers: 4 with documents, 0 with none, 1 skipped, 0 failed; tax year 2025");
     calls.calls.clear();
     run("Ultratax");
     EXPECT_THAT(calls_of("y2026.pdf"), ElementsAre("build"));  // before the pages
@@ -232,6 +234,23 @@ TEST_F(BatchRunTest, YearGateComparesTextsAndCchReadsThePagesFirst) {
     apply_settings([&](RunSettings& v) { v.year_version = "2026"; });
     outcome = run("CCH Axcess Tax");
     EXPECT_EQ(outcome.report[3].outcome, ReportRow::Outcome::documents_listed);
+}
+
+// A run in which every organizer is newer than the tax year says that the
+// tax year is to change, not the tax software; an organizer whose year
+// cannot be read is left out for that, said so.
+TEST_F(BatchRunTest, EveryOrganizerAfterTheTaxYearAsksForTheTaxYear) {
+    add_files({{"a.pdf", {.year = "2026", .lines = {"W-2: A"}}}, {"b.pdf", {.year = "2027", .lines = {"W-2: B"}}}});
+    RunOutcome outcome = run("Lacerte");
+    EXPECT_TRUE(outcome.no_data);
+    EXPECT_EQ(panel.last().text, "All 2 organizers are dated after the tax year 2025: set the tax year to 2027.");
+    EXPECT_EQ(panel.last().emphasis, Emphasis::error);
+
+    std::filesystem::remove(dir / "b.pdf");
+    add_files({{"c.pdf", {.year = std::nullopt, .lines = {"W-2: C"}}}});
+    outcome = run("Lacerte");
+    EXPECT_EQ(panel.last().text, error_message_no_data_found_for_test);
+    EXPECT_EQ(outcome.report[1].outcome_text(), "Skipped: the organizer's year could not be read");
 }
 
 TEST(TaxYear, ThisCalendarYearByDefaultAndFourDigitsOnly) {
@@ -412,7 +431,7 @@ TEST_F(BatchRunTest, AReportThatCannotBeWrittenIsAnErrorLikeAnyOutput) {
     EXPECT_EQ(panel.last().emphasis, Emphasis::error);
     EXPECT_TRUE(outcome.write_failed);
     ASSERT_TRUE(panel.summary);
-    EXPECT_EQ(panel.summary->text, "Read 2 organizers: 1 with documents, 1 with none, 0 skipped, 0 failed");
+    EXPECT_EQ(panel.summary->text, "Read 2 organizers: 1 with documents, 1 with none, 0 skipped, 0 failed; tax year 2025");
     EXPECT_EQ(panel.summary->emphasis, Emphasis::neutral);  // nothing failed to read
     EXPECT_EQ(outcome.written, std::vector<std::string>{dir.folder() + "Document Request List.xlsx"});
     EXPECT_EQ(outcome.report_written, std::nullopt);

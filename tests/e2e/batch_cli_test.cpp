@@ -42,6 +42,13 @@ TEST(BatchCommandLine, BadArgumentsExitWith64AndUsage) {
         EXPECT_THAT(r.err, HasSubstr(c.message));
         EXPECT_THAT(r.err, HasSubstr("Usage: pellinor-batch"));
     }
+    // An argument error is said before the folder is read: no package is
+    // recognised from its organizers first.
+    TempDir organizers;
+    testing::copy_samples("drake", organizers);
+    const auto early = testing::run_program({PELLINOR_BATCH, organizers.path().string(), "--year", "26"});
+    EXPECT_EQ(early.exit_code, 64);
+    EXPECT_THAT(early.err, ::testing::Not(HasSubstr("Recognised as")));
     // The log level under each of its names.
     for (const char* name : {"-log", "--log", "-loglevel", "--loglevel"}) {
         const auto r = testing::run_program({PELLINOR_BATCH, "--list-items", "--package", "drake", name, "error"});

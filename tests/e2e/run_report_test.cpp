@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/e2e_support.h"
+#include "support/tax_year.h"
 #include "organizer_builder/pdf_builder.h"
 
 namespace pellinor {
@@ -33,7 +34,7 @@ TEST(RunReport, EveryOrganizerWithWhatWasReadAndItsOutcome) {
         testing::batch(folder, {"--package", "cch-axcess", "--no-timestamp", "--report", "--year", "2025"});
     EXPECT_EQ(result.exit_code, 2);  // the damaged file
     EXPECT_THAT(result.err,
-                HasSubstr("Read 7 organizers: 3 with documents, 2 with none, 1 skipped, 1 failed\n"));
+                HasSubstr("Read 7 organizers: 3 with documents, 2 with none, 1 skipped, 1 failed; tax year 2025\n"));
 
     const auto sheets = read_xlsx_sheets(folder / "Document Request List Run Report.xlsx");
     ASSERT_EQ(sheets.size(), 1u);
@@ -89,7 +90,8 @@ TEST(RunReport, OneReportInCsvForTheSeparateLayoutAndAlsoWhenNothingWasFound) {
     EXPECT_EQ(result.exit_code, 2);
     EXPECT_THAT(result.out, HasSubstr("No data found in the organizers"));
     EXPECT_THAT(result.err,
-                HasSubstr("Read 2 organizers: 0 with documents, 1 with none, 0 skipped, 1 failed\n"));
+                HasSubstr("Read 2 organizers: 0 with documents, 1 with none, 0 skipped, 1 failed; tax year " +
+                          default_tax_year() + "\n"));
     EXPECT_THAT(testing::read_file(nothing / "Document Request List Run Report.csv"),
                 HasSubstr("\r\n2024 X1005 Organizer,1005,,4,0,0,,0,No documents found\r\n"));
 

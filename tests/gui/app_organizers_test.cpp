@@ -396,15 +396,15 @@ class AppOrganizersTest : public QObject {
         const std::string john = "2024_ORG_1001_DRK_IND_John_Smith.pdf";
         for (const Case& c :
              std::vector<Case>{{{john},
-                                "Read 1 organizer: 1 with documents, 0 with none, 0 skipped, 0 failed",
+                                "Read 1 organizer: 1 with documents, 0 with none, 0 skipped, 0 failed; tax year",
                                 "#A8D5A3",
                                 "#6D8A6A"},
                                {{},
-                                "Read 5 organizers: 4 with documents, 1 with none, 0 skipped, 0 failed",
+                                "Read 5 organizers: 4 with documents, 1 with none, 0 skipped, 0 failed; tax year",
                                 "transparent",
                                 "transparent"},
                                {{john, "bad.pdf"},
-                                "Read 2 organizers: 1 with documents, 0 with none, 0 skipped, 1 failed",
+                                "Read 2 organizers: 1 with documents, 0 with none, 0 skipped, 1 failed; tax year",
                                 "#FF4436",
                                 "#9E2B22"}}) {
             TempDir dir;
@@ -420,7 +420,8 @@ class AppOrganizersTest : public QObject {
             };
             child<QCheckBox>(panel, "timestamp_checkbox")->setChecked(false);
             run_from_window(panel, dir, "Drake");
-            QCOMPARE(child<QLabel>(panel, "run_summary")->text(), QString(c.summary));
+            QCOMPARE(child<QLabel>(panel, "run_summary")->text(),
+                     QString(c.summary) + " " + q(pellinor::default_tax_year()));
             const bool dark = panel->palette().color(QPalette::Window).lightness() < 128;
             QVERIFY2(child<QLabel>(panel, "run_summary")
                          ->styleSheet()
@@ -677,7 +678,13 @@ class AppOrganizersTest : public QObject {
         panel->wait_for_run();
         QCoreApplication::processEvents();
         QCOMPARE(child<QLabel>(panel, "run_summary")->text(),
-                 QString("Read 2 organizers: 1 with documents, 0 with none, 1 skipped, 0 failed"));
+                 QString("Read 2 organizers: 1 with documents, 0 with none, 1 skipped, 0 failed; tax year 2025"));
+        // Every organizer after the tax year: the tax year is what to change.
+        child<QSpinBox>(panel, "spin_tax_year")->setValue(2024);
+        child<QPushButton>(panel, "button_process_organizers")->click();
+        panel->wait_for_run();
+        QCOMPARE(child<QLabel>(panel, "current_organizer")->text(),
+                 QString("All 2 organizers are dated after the tax year 2024: set the tax year to 2026."));
     }
 
     void statusColoursFollowTheEmphasis() {

@@ -165,6 +165,10 @@ void BatchRun::take_result(const std::string& name, FileResult result) {
     if (reading.skipped) {
         row.outcome = ReportRow::Outcome::skipped;
         row.detail = *reading.skipped;
+        if (result.year) {
+            ++skipped_by_year_;
+            newest_year_ = std::max(newest_year_.value_or(""), *result.year);
+        }
     } else if (!reading.failure && !result.internal && reading.rows) {
         row.documents_listed = static_cast<int>(reading.documents.size());
         row.outcome = row.documents_listed > 0 ? ReportRow::Outcome::documents_listed
@@ -256,7 +260,9 @@ void BatchRun::finish() {
         end.emphasis = Emphasis::error;
         closing = package_->closing_after_no_data;
     }
-    if (end.no_data || !outcome_.file_errors.empty()) {
+    if (const auto later = dated_after_the_tax_year(); end.no_data && later) {
+        end.message = *later;  // the tax year, not the tax software, is what to change
+    } else if (end.no_data || !outcome_.file_errors.empty()) {
         if (const auto hint = package_hint()) {
             end.message += "\n" + *hint;
             end.emphasis = Emphasis::error;
@@ -268,7 +274,8 @@ void BatchRun::finish() {
     if (const auto report_failure = write_report(naming())) {
         errors.push_back(*report_failure);
     }
-    panel_.show_run_summary(run_summary_line(outcome_.report), run_summary_emphasis(outcome_.report));
+    panel_.show_run_summary(run_summary_line(outcome_.report, settings_.year_version),
+                            run_summary_emphasis(outcome_.report));
     if (!errors.empty()) {
         end.message += "\n\n" + text::join(errors, "\n");
         end.emphasis = Emphasis::error;
@@ -279,6 +286,17 @@ void BatchRun::finish() {
     if (closing) {
         panel_.set_closing_message(closing_message());
     }
+}
+
+std::optional<std::string> BatchRun::dated_after_the_tax_year() const {
+    const std::size_t skipped = outcome_.report.size();
+    if (skipped == 0 || skipped_by_year_ != skipped || !newest_year_) {
+        return std::nullopt;
+    }
+    const std::string tax_year = settings_.year_version;
+    return (skipped == 1 ? "The organizer is dated after the tax year " + tax_year
+                         : "All " + std::to_string(skipped) + " organizers are dated after the tax year " + tax_year) +
+           ": set the tax year to " + *newest_year_ + ".";
 }
 
 std::optional<std::string> BatchRun::package_hint() const {

@@ -98,6 +98,9 @@ class BatchRun {
     // When the folder's organizers look like another package's than the
     // run's: the line that says so.
     std::optional<std::string> package_hint() const;
+    // When every organizer was left out for its year: "All {n} organizers
+    // are dated after the tax year {year}: set the tax year to {newest}."
+    std::optional<std::string> dated_after_the_tax_year() const;
     // Writes the run report beside the list when asked for; returns the
     // failure to show, or nothing.
     std::optional<std::string> write_report(const OutputNaming& naming);
@@ -114,6 +117,8 @@ class BatchRun {
     int jobs_;
     OrderedPool<FileResult> pool_;
     std::optional<std::int64_t> stamp_seconds_;
+    std::size_t skipped_by_year_ = 0;          // organizers left out for a year after the tax year
+    std::optional<std::string> newest_year_;  // the newest of their years
 };
 
 // The uses of a run that writes the document request list.

@@ -164,8 +164,10 @@ FileResult FilePlan::read(const std::string& pdf_file, std::size_t index, Status
                 break;
             }
         }
+    } catch (const OrganizerError& e) {
+        reading.failure = explained(e, pdf_file);
     } catch (const UserError& e) {
-        reading.failure = explained(e.what(), pdf_file);
+        reading.failure = e.what();  // the file itself (damaged, locked ...) or the mapping file
     } catch (const std::exception& e) {
         w.result.internal = std::string(e.what()) + " (in " + place + ")";
     } catch (...) {
@@ -185,9 +187,17 @@ FileResult FilePlan::read(const std::string& pdf_file, std::size_t index, Status
     return std::move(w.result);
 }
 
-std::string FilePlan::explained(const std::string& failure,
-                                [[maybe_unused]] const std::string& pdf_file) const {
-    return failure;
+std::string FilePlan::explained(const OrganizerError& failure, const std::string& pdf_file) const {
+    const std::optional<Package> looks =
+        PackageRecogniser().recognise(path_of(settings_.organizer_location + pdf_file), shown_text(pdf_file));
+    if (looks && *looks != package_.id) {
+        return "looks like " + with_article(package_info(*looks)) + " organizer, not " + with_article(package_) +
+               " one";
+    }
+    if (!looks && dynamic_cast<const ForeignOrganizerError*>(&failure) != nullptr) {
+        return "does not look like " + with_article(package_) + " organizer: " + failure.what();
+    }
+    return failure.what();
 }
 
 }  // namespace pellinor

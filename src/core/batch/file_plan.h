@@ -46,9 +46,12 @@ class FilePlan {
     // Runs one step; false when the year gate leaves the organizer out.
     bool run_step(ReaderStep step, Work& work) const;
     void compose(Work& work) const;
-    // The failure as a user reads it: for a file that looks like another
-    // package's organizer, or no organizer the run's package reads, that.
-    std::string explained(const std::string& failure, const std::string& pdf_file) const;
+    // The failure of an organizer as a user reads it: for a file that looks
+    // like another package's organizer, "looks like a {package} organizer,
+    // not a {run's package} one"; for a file whose content is no organizer
+    // of the run's package (ForeignOrganizerError) and that looks like no
+    // package's, "does not look like a {package} organizer: {failure}".
+    std::string explained(const OrganizerError& failure, const std::string& pdf_file) const;
 
     const PackageInfo& package_;
     const RunSettings& settings_;

@@ -68,13 +68,13 @@ std::optional<std::string> write_run_report(const std::vector<ReportRow>& rows, 
     return write_one_sheet(run_report_table(rows), "Run Report", highlighted, file_path, file_type);
 }
 
-std::string run_summary_line(const std::vector<ReportRow>& rows) {
+std::string run_summary_line(const std::vector<ReportRow>& rows, const std::string& tax_year) {
     using Outcome = ReportRow::Outcome;
     return "Read " + std::to_string(rows.size()) + (rows.size() == 1 ? " organizer: " : " organizers: ") +
            std::to_string(count_outcome(rows, Outcome::documents_listed)) + " with documents, " +
            std::to_string(count_outcome(rows, Outcome::no_documents)) + " with none, " +
            std::to_string(count_outcome(rows, Outcome::skipped)) + " skipped, " +
-           std::to_string(count_outcome(rows, Outcome::failed)) + " failed";
+           std::to_string(count_outcome(rows, Outcome::failed)) + " failed; tax year " + tax_year;
 }
 
 Emphasis run_summary_emphasis(const std::vector<ReportRow>& rows) {

@@ -53,8 +53,8 @@ std::optional<std::string> write_run_report(const std::vector<ReportRow>& rows, 
                                             std::string_view file_type);
 
 // "Read {n} organizers: {a} with documents, {b} with none, {c} skipped,
-// {d} failed" ("organizer" when n is 1).
-std::string run_summary_line(const std::vector<ReportRow>& rows);
+// {d} failed; tax year {year}" ("organizer" when n is 1).
+std::string run_summary_line(const std::vector<ReportRow>& rows, const std::string& tax_year);
 
 // How the summary line shows: strong when every organizer (one at least)
 // gave documents, error when one failed, neutral otherwise (some gave none

@@ -25,6 +25,14 @@ class OrganizerError : public UserError {
     using UserError::UserError;
 };
 
+// A file whose content is not what the package's organizers hold (an
+// UltraTax reader finds no UltraTax client number in the form fields): it is
+// likely no organizer of the package at all.
+class ForeignOrganizerError : public OrganizerError {
+  public:
+    using OrganizerError::OrganizerError;
+};
+
 // The panel's status line as readers see it: they replace its text and
 // leave its colour alone. Implementations hand the change to the window's
 // thread; set_text may be called from any thread.

@@ -109,7 +109,7 @@ std::pair<std::string, std::string> ultratax_organizer::identity_from_field_name
             return {text::without_first_code_points(pieces[0], 7), pieces[1]};
         }
     }
-    throw OrganizerError("Client number and year not found in form fields data");
+    throw ForeignOrganizerError("Client number and year not found in form fields data");
 }
 
 std::string ultratax_organizer::get_client_name() {

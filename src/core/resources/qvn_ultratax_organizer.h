@@ -51,7 +51,8 @@ class ultratax_organizer : public OrganizerBase, public ReaderMapping<ultratax_o
     // (year, client number) from the first form-field name that contains
     // "CSIEORG" and a "_": the first piece (at "_") without its first seven
     // characters, and the second piece. Throws OrganizerError "Client
-    // number and year not found in form fields data" when none does.
+    // number and year not found in form fields data" (a ForeignOrganizerError)
+    // when none does.
     std::pair<std::string, std::string> get_client_number_and_year_from_form_fields_data() const;
     static std::pair<std::string, std::string> identity_from_field_names(const FormFields& fields);
     std::string get_client_name();
