@@ -253,6 +253,25 @@ TEST_F(BatchRunTest, EveryOrganizerAfterTheTaxYearAsksForTheTaxYear) {
     EXPECT_EQ(outcome.report[1].outcome_text(), "Skipped: the organizer's year could not be read");
 }
 
+// A client's name as people write it, from the first row's names.
+TEST(ClientName, AsPeopleWriteIt) {
+    struct Case {
+        std::vector<std::string> names;  // taxpayer first and last, spouse first and last
+        std::string written;
+    };
+    for (const Case& c : std::vector<Case>{{{"Ann", "Lee", "", ""}, "Ann Lee"},
+                                           {{"Carlos", "Ortiz", "Maria", "Ortiz"}, "Carlos and Maria Ortiz"},
+                                           {{"Carlos", "Ortiz", "Maria", ""}, "Carlos and Maria Ortiz"},
+                                           {{"John", "Smith", "Mary", "Jones"}, "John Smith and Mary Jones"},
+                                           {{"", "", "Mary", "Jones"}, "Mary Jones"},
+                                           {{"", "Lee", "Mary", "Jones"}, "Lee and Mary Jones"},
+                                           {{"", "", "", ""}, ""}}) {
+        DataTable rows({"Taxpayer First Name", "Taxpayer Last Name", "Spouse First Name", "Spouse Last Name"});
+        rows.append_row({c.names[0], c.names[1], c.names[2], c.names[3]});
+        EXPECT_EQ(client_name_of(rows), c.written) << c.written;
+    }
+}
+
 TEST(TaxYear, ThisCalendarYearByDefaultAndFourDigitsOnly) {
     const std::time_t now = std::time(nullptr);
     EXPECT_EQ(RunSettings().year_version, std::to_string(local_time(now).tm_year + 1900));

@@ -3,6 +3,7 @@
 
 #include "e2e/e2e_support.h"
 #include "support/tax_year.h"
+#include "support/text.h"
 #include "organizer_builder/pdf_builder.h"
 
 namespace pellinor {
@@ -43,15 +44,18 @@ TEST(RunReport, EveryOrganizerWithWhatWasReadAndItsOutcome) {
     ASSERT_EQ(rows.size(), 8u);
     EXPECT_EQ(rows[0], report_header);
     EXPECT_THAT(rows[1],
-                ElementsAre("2024 X1001 Organizer", "1001", "JOHN A SMITH & MARY SMITH", "8#", "7#", "0#",
-                            "Taxpayer and Spouse Information; Wages, Salaries and Tips; Interest Income; "
-                            "Dividend Income; Brokerage Statements; Interest Paid; Estimated Tax Payments",
+                ElementsAre("2024 X1001 Organizer", "1001", "JOHN A and MARY SMITH", "8#", "7#", "0#",
+                            // Long texts wrap at about 60 characters, for print.
+                            "Taxpayer and Spouse Information; Wages, Salaries and Tips;\n"
+                            "Interest Income; Dividend Income; Brokerage Statements;\n"
+                            "Interest Paid; Estimated Tax Payments",
                             "10#", "Documents listed"));
     EXPECT_THAT(rows[4], ElementsAre("2024 X1005 Organizer", "1005", "", "4#", "0#", "0#", "", "0#",
                                      "No documents found"));
     EXPECT_THAT(rows[5],
                 ElementsAre("2024 X1006 Organizer", "", "", "0#", "0#", "0#", "", "0#",
-                            "Failed: " + folder.folder() + "2024 X1006 Organizer.pdf is not a PDF file"));
+                            text::wrapped("Failed: " + folder.folder() + "2024 X1006 Organizer.pdf is not a PDF file",
+                                          60)));
     EXPECT_THAT(rows[6], ElementsAre("2024 X1007 Organizer", "1007", "", "1#", "0#", "1#", "", "0#",
                                      "No documents found"));
     EXPECT_THAT(rows[7], ElementsAre("2026 X1004 Organizer", "1004", "", "3#", "2#", "0#",
@@ -77,7 +81,7 @@ TEST(RunReport, OneReportInCsvForTheSeparateLayoutAndAlsoWhenNothingWasFound) {
     EXPECT_THAT(
         csv,
         HasSubstr("File Name,Client,Client Name,Pages,Pages Recognised,Pages Without Text,Forms Read,"
-                  "Documents Listed,Outcome\r\n2024 X1001 Organizer,1001,JOHN A SMITH & MARY SMITH,8,7,0,"));
+                  "Documents Listed,Outcome\r\n2024 X1001 Organizer,1001,JOHN A and MARY SMITH,8,7,0,"));
     EXPECT_THAT(csv, HasSubstr("\r\n2024 X1007 Organizer,1007,,1,0,1,,0,No documents found\r\n"));
     EXPECT_TRUE(std::filesystem::exists(folder / "Office 2024 X1001 Organizer.csv"));
 
@@ -95,13 +99,13 @@ TEST(RunReport, OneReportInCsvForTheSeparateLayoutAndAlsoWhenNothingWasFound) {
     EXPECT_THAT(testing::read_file(nothing / "Document Request List Run Report.csv"),
                 HasSubstr("\r\n2024 X1005 Organizer,1005,,4,0,0,,0,No documents found\r\n"));
 
-    // Drake: the client's name as the file name gives it, or as the organizer does.
+    // Drake: the clients' names as people write them, from the organizer.
     TempDir drake;
     testing::copy_samples("drake", drake);
     result = testing::batch(drake, {"--no-timestamp", "--report", "--type", "csv"});
     const std::string drake_report = testing::read_file(drake / "Document Request List Run Report.csv");
-    EXPECT_THAT(drake_report, HasSubstr("\r\n2024_ORG_1001_DRK_IND_John_Smith,1,John Smith,"));
-    EXPECT_THAT(drake_report, HasSubstr("\r\nPatel,5,Priya Patel & Raj Patel,"));
+    EXPECT_THAT(drake_report, HasSubstr("\r\n2024_ORG_1001_DRK_IND_John_Smith,1,John A and Mary Smith,"));
+    EXPECT_THAT(drake_report, HasSubstr("\r\nPatel,5,Priya and Raj Patel,"));
 
     // Without --report: the summary line, and no report.
     result = testing::batch(nothing, {"--package", "cch-axcess", "--no-timestamp", "--name", "Quiet"});

@@ -64,5 +64,12 @@ TEST(Text, NumbersDoNotDependOnTheLocale) {
     std::setlocale(LC_ALL, previous.c_str());
 }
 
+TEST(Text, WrappedAtSpacesWithinTheWidth) {
+    EXPECT_EQ(text::wrapped("Wages; Interest Income; Dividend Income", 20), "Wages; Interest\nIncome; Dividend\nIncome");
+    EXPECT_EQ(text::wrapped("short", 20), "short");
+    EXPECT_EQ(text::wrapped("averyveryverylongword and", 10), "averyveryverylongword\nand");
+    EXPECT_EQ(text::wrapped("", 10), "");
+}
+
 }  // namespace
 }  // namespace pellinor

@@ -35,15 +35,22 @@ std::string client_name_of(const DataTable& rows) {
     if (rows.empty() || !rows.has_column("Taxpayer First Name")) {
         return "";
     }
-    std::vector<std::string> people;
-    for (const std::string person : {"Taxpayer", "Spouse"}) {
-        const std::string name(text::strip(rows.at(0, person + " First Name").to_string() + " " +
-                                           rows.at(0, person + " Last Name").to_string()));
-        if (!name.empty()) {
-            people.push_back(name);
-        }
+    auto cell = [&](const char* column) { return std::string(text::strip(rows.at(0, column).to_string())); };
+    auto whole = [](const std::string& first, const std::string& last) {
+        return std::string(text::strip(first + " " + last));
+    };
+    const std::string tp_first = cell("Taxpayer First Name"), tp_last = cell("Taxpayer Last Name");
+    const std::string sp_first = cell("Spouse First Name"), sp_last = cell("Spouse Last Name");
+    if (sp_first.empty() && sp_last.empty()) {
+        return whole(tp_first, tp_last);
     }
-    return text::join(people, " & ");
+    if (tp_first.empty() && tp_last.empty()) {
+        return whole(sp_first, sp_last);
+    }
+    if (!tp_first.empty() && !sp_first.empty() && (sp_last.empty() || sp_last == tp_last)) {
+        return whole(tp_first + " and " + sp_first, tp_last);  // "Carlos and Maria Ortiz"
+    }
+    return whole(tp_first, tp_last) + " and " + whole(sp_first, sp_last);
 }
 
 // What the steps of one file work on.
@@ -133,8 +140,10 @@ void FilePlan::compose(Work& w) const {
         }
         summary.client_number = std::to_string(counter);
     }
-    if (summary.client_name.empty()) {
-        summary.client_name = client_name_of(rows);
+    // The names the organizer gives, as people write them, before the name
+    // the reader made of the file's name.
+    if (std::string names = client_name_of(rows); !names.empty()) {
+        summary.client_name = std::move(names);
     }
     if (rows.has_column("Documents")) {
         for (std::size_t r = 0; r < rows.row_count(); ++r) {

@@ -32,8 +32,14 @@ struct ReportRow {
 
 // The report as a table: "File Name", "Client", "Client Name", "Pages",
 // "Pages Recognised", "Pages Without Text", "Forms Read" (joined by "; "),
-// "Documents Listed", "Outcome"; one row per organizer in run order.
-DataTable run_report_table(const std::vector<ReportRow>& rows);
+// "Documents Listed", "Outcome"; one row per organizer in run order. With
+// `wrap`, "Forms Read" and "Outcome" in lines of at most that many
+// characters.
+DataTable run_report_table(const std::vector<ReportRow>& rows, std::size_t wrap = 0);
+
+// How a report workbook wraps its long texts.
+inline constexpr std::size_t report_wrap_width = 60;
+inline const std::vector<std::string_view> report_wrapped_columns{"Forms Read", "Outcome"};
 
 // Writes `table` to "{file_path}.csv" when `file_type` is "csv", else to
 // "{file_path}.xlsx" as its one sheet `sheet` (header bold, frozen and
@@ -42,7 +48,8 @@ DataTable run_report_table(const std::vector<ReportRow>& rows);
 // another program; throws WriteError on any other failure.
 std::optional<std::string> write_one_sheet(const DataTable& table, const std::string& sheet,
                                            const std::vector<bool>& highlighted, const std::string& file_path,
-                                           std::string_view file_type);
+                                           std::string_view file_type,
+                                           const std::vector<std::string_view>& wrapped_columns = {});
 
 // Writes the report to "{file_path}.csv" when `file_type` is "csv", else to
 // "{file_path}.xlsx" with the one sheet "Run Report" (header bold, frozen

@@ -49,7 +49,7 @@ void write_copied_sheet(XlsxWriter& wb, const std::string& name, const SheetData
 void write_workbook(XlsxWriter& wb, const std::string& shown_path, const DataTable& table,
                     const std::vector<SheetData>& extra, bool bold_labels) {
     write_table_sheet(wb, std::string(document_list::sheet_name), table,
-                      {.bold_labels = bold_labels, .wrapped_column = documents_column}, shown_path);
+                      {.bold_labels = bold_labels, .wrapped_columns = {documents_column}}, shown_path);
     std::set<std::string> used{text::ascii_lower(document_list::sheet_name)};
     for (const SheetData& sheet : extra) {
         const std::string name = copied_sheet_name(sheet.name, used);

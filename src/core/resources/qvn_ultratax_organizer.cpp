@@ -112,6 +112,17 @@ std::pair<std::string, std::string> ultratax_organizer::identity_from_field_name
     throw ForeignOrganizerError("Client number and year not found in form fields data");
 }
 
+ReadingSummary ultratax_organizer::reading_summary() const {
+    ReadingSummary summary = OrganizerBase::reading_summary();
+    const std::vector<std::string> pieces = text::split(summary.client_name, " , ");
+    if (pieces.size() == 2) {
+        const std::string last = pieces[0] == "NoLastName" ? "" : pieces[0];
+        const std::string first = pieces[1] == "NoFirstName" ? "" : pieces[1];
+        summary.client_name = text::strip(first + " " + last);
+    }
+    return summary;
+}
+
 std::string ultratax_organizer::get_client_name() {
     std::string first;
     std::string last;

@@ -66,6 +66,8 @@ class ultratax_organizer : public OrganizerBase, public ReaderMapping<ultratax_o
                                                            const std::string& field_name, int group_id);
 
     Classification search_page_for_form_type(const PageRecord& dic_text) override;
+    // The client's name as people write it ("Ann Lee", not "Lee , Ann").
+    ReadingSummary reading_summary() const override;
 
     DataTable create_export_dataframe(bool single_row = true, bool suppress_doc_label = false,
                                       const std::optional<std::string>& year = std::nullopt) override;

@@ -182,6 +182,24 @@ std::string join(const std::vector<std::string>& pieces, std::string_view separa
     return out;
 }
 
+std::string wrapped(std::string_view s, std::size_t width) {
+    std::string out;
+    std::size_t line = 0;  // code points on the line so far
+    for (const std::string& word : split(s, " ")) {
+        const std::size_t length = code_point_count(word);
+        if (line > 0 && line + 1 + length > width) {
+            out += "\n";
+            line = 0;
+        } else if (line > 0) {
+            out += " ";
+            ++line;
+        }
+        out += word;
+        line += length;
+    }
+    return out;
+}
+
 std::string replace_all(std::string_view s, std::string_view from, std::string_view to) {
     std::string out;
     out.reserve(s.size());

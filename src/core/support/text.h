@@ -25,6 +25,10 @@ std::vector<std::string> split(std::string_view s, std::string_view separator);
 
 std::string join(const std::vector<std::string>& pieces, std::string_view separator);
 
+// `s` in lines of at most `width` code points, broken at spaces (a word
+// longer than that stands alone on its line), joined by "\n".
+std::string wrapped(std::string_view s, std::size_t width);
+
 // Every occurrence of `from` (non-empty) replaced by `to`, left to right.
 std::string replace_all(std::string_view s, std::string_view from, std::string_view to);
 

@@ -60,7 +60,8 @@ void write_table_sheet(XlsxWriter& wb, const std::string& name, const DataTable&
     for (std::size_t c = 0; c < columns; ++c) {
         const std::string& column_name = table.columns()[c];
         wb.write_text(0, static_cast<std::uint16_t>(c), column_name, XlsxWriter::Style::bold);
-        if (!layout.wrapped_column.empty() && column_name == layout.wrapped_column) {
+        if (std::find(layout.wrapped_columns.begin(), layout.wrapped_columns.end(), column_name) !=
+            layout.wrapped_columns.end()) {
             styles[c] = XlsxWriter::Style::wrapped;
         }
         std::size_t longest = text::code_point_count(column_name);

@@ -16,7 +16,7 @@ namespace pellinor {
 
 struct SheetLayout {
     bool bold_labels = false;            // "Label: text" cells with the label in bold
-    std::string_view wrapped_column;     // a column whose cells wrap (several lines)
+    std::vector<std::string_view> wrapped_columns;  // columns whose cells wrap (several lines)
     std::vector<bool> highlighted_rows;  // rows to show with a fill colour, by row number
 };
 
