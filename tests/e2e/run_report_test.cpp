@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "batch/run_report.h"
 #include "e2e/e2e_support.h"
 #include "support/tax_year.h"
 #include "support/text.h"
@@ -46,27 +47,28 @@ TEST(RunReport, EveryOrganizerWithWhatWasReadAndItsOutcome) {
     EXPECT_THAT(rows[1],
                 ElementsAre("2024 X1001 Organizer", "1001", "JOHN A and MARY SMITH", "8#", "7#", "0#",
                             // Long texts wrap at about 60 characters, for print.
-                            "Taxpayer and Spouse Information; Wages, Salaries and Tips;\n"
-                            "Interest Income; Dividend Income; Brokerage Statements;\n"
-                            "Interest Paid; Estimated Tax Payments",
+                            "Taxpayer and Spouse Information; Wages, Salaries and\n"
+                            "Tips; Interest Income; Dividend Income; Brokerage\n"
+                            "Statements; Interest Paid; Estimated Tax Payments",
                             "10#", "Documents listed"));
     EXPECT_THAT(rows[4], ElementsAre("2024 X1005 Organizer", "1005", "", "4#", "0#", "0#", "", "0#",
                                      "No documents found"));
     EXPECT_THAT(rows[5],
                 ElementsAre("2024 X1006 Organizer", "", "", "0#", "0#", "0#", "", "0#",
                             text::wrapped("Failed: " + folder.folder() + "2024 X1006 Organizer.pdf is not a PDF file",
-                                          60)));
+                                          report_short_wrap_width)));
     EXPECT_THAT(rows[6], ElementsAre("2024 X1007 Organizer", "1007", "", "1#", "0#", "1#", "", "0#",
                                      "No documents found"));
     EXPECT_THAT(rows[7], ElementsAre("2026 X1004 Organizer", "1004", "", "3#", "2#", "0#",
-                                     "Taxpayer and Spouse Information; Wages, Salaries and Tips", "0#",
-                                     "Skipped: organizer year 2026 is after the tax year 2025"));
+                                     "Taxpayer and Spouse Information; Wages, Salaries and\nTips", "0#",
+                                     "Skipped: organizer year\n2026 is after the tax\nyear 2025"));
     // Numbers are numbers ("#"). Rows to look at carry a fill; the header is bold, frozen and filtered.
     const std::string sheet =
         testing::xlsx_part(folder / "Document Request List Run Report.xlsx", "xl/worksheets/sheet1.xml");
     EXPECT_THAT(sheet, HasSubstr("<pane ySplit=\"1\""));
     EXPECT_THAT(sheet, HasSubstr("<autoFilter ref=\"A1:I8\""));
     EXPECT_THAT(sheet, HasSubstr("<pageSetup fitToHeight=\"0\" orientation=\"landscape\"/>"));
+    EXPECT_THAT(sheet, HasSubstr("<pageMargins left=\"0.25\" right=\"0.25\""));
     EXPECT_THAT(testing::xlsx_part(folder / "Document Request List Run Report.xlsx", "xl/styles.xml"),
                 HasSubstr("FFFFE699"));
 }

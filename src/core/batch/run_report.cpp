@@ -35,28 +35,27 @@ bool ReportRow::needs_attention() const {
     return outcome != Outcome::documents_listed || read.pages_without_text > 0;
 }
 
-DataTable run_report_table(const std::vector<ReportRow>& rows, std::size_t wrap) {
-    auto shown = [wrap](const std::string& text) { return wrap > 0 ? text::wrapped(text, wrap) : text; };
+DataTable run_report_table(const std::vector<ReportRow>& rows, bool wrap) {
+    auto shown = [wrap](const std::string& text, std::size_t width = report_wrap_width) {
+        return wrap ? text::wrapped(text, width) : text;
+    };
     DataTable table({"File Name", "Client", "Client Name", "Pages", "Pages Recognised", "Pages Without Text",
                      "Forms Read", "Documents Listed", "Outcome"});
     for (const ReportRow& r : rows) {
-        table.append_row({r.file_name, r.read.client_number, r.read.client_name, Cell::number(r.read.pages),
+        table.append_row({shown(r.file_name, report_short_wrap_width), r.read.client_number,
+                          shown(r.read.client_name, report_short_wrap_width), Cell::number(r.read.pages),
                           Cell::number(r.read.pages_recognised), Cell::number(r.read.pages_without_text),
                           shown(text::join(r.read.forms_read, "; ")), Cell::number(r.documents_listed),
-                          shown(r.outcome_text())});
+                          shown(r.outcome_text(), report_short_wrap_width)});
     }
     return table;
 }
 
 std::optional<std::string> write_one_sheet(const DataTable& table, const std::string& sheet,
-                                           const std::vector<bool>& highlighted, const std::string& file_path,
-                                           std::string_view file_type,
-                                           const std::vector<std::string_view>& wrapped_columns) {
+                                           const SheetLayout& layout, const std::string& file_path,
+                                           std::string_view file_type) {
     const std::optional<std::string> held =
         write_output_file(file_path, file_type, table, [&](XlsxWriter& wb, const std::string& shown) {
-            SheetLayout layout;
-            layout.highlighted_rows = highlighted;
-            layout.wrapped_columns = wrapped_columns;
             write_table_sheet(wb, sheet, table, layout, shown);
         });
     return held ? std::optional<std::string>(document_list::file_in_use(*held)) : std::nullopt;
@@ -64,15 +63,17 @@ std::optional<std::string> write_one_sheet(const DataTable& table, const std::st
 
 std::optional<std::string> write_run_report(const std::vector<ReportRow>& rows, const std::string& file_path,
                                             std::string_view file_type) {
-    std::vector<bool> highlighted;
+    SheetLayout layout;
     for (const ReportRow& r : rows) {
-        highlighted.push_back(r.needs_attention());
+        layout.highlighted_rows.push_back(r.needs_attention());
     }
     // A workbook is printed: its long texts wrap, so that a landscape page
     // one page wide still shows them large enough to read.
     const bool csv = file_type == "csv";
-    return write_one_sheet(run_report_table(rows, csv ? 0 : report_wrap_width), "Run Report", highlighted, file_path,
-                           file_type, csv ? std::vector<std::string_view>{} : report_wrapped_columns);
+    layout.wrapped_columns = {"File Name", "Client Name", "Forms Read", "Outcome"};
+    layout.narrow = true;
+    return write_one_sheet(run_report_table(rows, !csv), "Run Report", layout, file_path,
+                           file_type);
 }
 
 std::string run_summary_line(const std::vector<ReportRow>& rows, const std::string& tax_year) {

@@ -8,6 +8,7 @@
 #include "batch/run_panel.h"
 #include "resources/organizer_common.h"
 #include "table/data_table.h"
+#include "workbook/table_sheet.h"
 
 // The run report: what a batch run read from every organizer, so that an
 // organizer that gave nothing does not go unnoticed among hundreds.
@@ -33,13 +34,15 @@ struct ReportRow {
 // The report as a table: "File Name", "Client", "Client Name", "Pages",
 // "Pages Recognised", "Pages Without Text", "Forms Read" (joined by "; "),
 // "Documents Listed", "Outcome"; one row per organizer in run order. With
-// `wrap`, "Forms Read" and "Outcome" in lines of at most that many
-// characters.
-DataTable run_report_table(const std::vector<ReportRow>& rows, std::size_t wrap = 0);
+// `wrap`, "Forms Read" in lines of at most report_wrap_width characters,
+// "File Name", "Client Name" and "Outcome" of report_short_wrap_width.
+DataTable run_report_table(const std::vector<ReportRow>& rows, bool wrap = false);
 
-// How a report workbook wraps its long texts.
-inline constexpr std::size_t report_wrap_width = 60;
-inline const std::vector<std::string_view> report_wrapped_columns{"Forms Read", "Outcome"};
+// How wide a report workbook's texts run before they wrap: the forms read,
+// and the file and client names and the outcome. Chosen so that the report
+// printed on a landscape Letter page, one page wide, shows text of 8 points.
+inline constexpr std::size_t report_wrap_width = 56;
+inline constexpr std::size_t report_short_wrap_width = 24;
 
 // Writes `table` to "{file_path}.csv" when `file_type` is "csv", else to
 // "{file_path}.xlsx" as its one sheet `sheet` (header bold, frozen and
@@ -47,9 +50,8 @@ inline const std::vector<std::string_view> report_wrapped_columns{"Forms Read", 
 // not at all. Returns the file-in-use answer when the file is held open by
 // another program; throws WriteError on any other failure.
 std::optional<std::string> write_one_sheet(const DataTable& table, const std::string& sheet,
-                                           const std::vector<bool>& highlighted, const std::string& file_path,
-                                           std::string_view file_type,
-                                           const std::vector<std::string_view>& wrapped_columns = {});
+                                           const SheetLayout& layout, const std::string& file_path,
+                                           std::string_view file_type);
 
 // Writes the report to "{file_path}.csv" when `file_type` is "csv", else to
 // "{file_path}.xlsx" with the one sheet "Run Report" (header bold, frozen

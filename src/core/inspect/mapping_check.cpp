@@ -328,7 +328,7 @@ DataTable MappingCheckUse::table() const {
 ReadingUse::End MappingCheckUse::finish(const Finish& run) {
     const DataTable checked = table();
     int everywhere = 0, sometimes_empty = 0, shifted = 0, another = 0, gave_text = 0;
-    std::vector<bool> highlighted;
+    SheetLayout layout;
     for (std::size_t r = 0; r < checked.row_count(); ++r) {
         const bool empty = checked.at(r, "Empty").as_number() > 0;
         const bool found = checked.at(r, "Gave Text").as_number() > 0;
@@ -339,7 +339,7 @@ ReadingUse::End MappingCheckUse::finish(const Finish& run) {
         shifted += shift ? 1 : 0;
         another += reads_another ? 1 : 0;
         gave_text += found ? 1 : 0;
-        highlighted.push_back(shift || reads_another);
+        layout.highlighted_rows.push_back(shift || reads_another);
     }
     End end;
     const std::optional<MappingFile> mapping = package_ ? mapping_for(*package_) : std::nullopt;
@@ -354,7 +354,7 @@ ReadingUse::End MappingCheckUse::finish(const Finish& run) {
     }
     const std::string path = run.naming.folder + file_name;
     const std::string& file_type = run.settings.file_type;
-    if (const auto held = write_one_sheet(checked, file_name, highlighted, path, file_type)) {
+    if (const auto held = write_one_sheet(checked, file_name, layout, path, file_type)) {
         throw WriteError(*held);
     }
     end.written.push_back(output_file_path(path, file_type));

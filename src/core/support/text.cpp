@@ -185,7 +185,12 @@ std::string join(const std::vector<std::string>& pieces, std::string_view separa
 std::string wrapped(std::string_view s, std::size_t width) {
     std::string out;
     std::size_t line = 0;  // code points on the line so far
-    for (const std::string& word : split(s, " ")) {
+    for (std::string word : split(s, " ")) {
+        while (width > 0 && code_point_count(word) > width) {
+            out += (line > 0 ? "\n" : "") + first_code_points(word, width) + "\n";
+            word = without_first_code_points(word, width);
+            line = 0;
+        }
         const std::size_t length = code_point_count(word);
         if (line > 0 && line + 1 + length > width) {
             out += "\n";

@@ -26,7 +26,7 @@ std::vector<std::string> split(std::string_view s, std::string_view separator);
 std::string join(const std::vector<std::string>& pieces, std::string_view separator);
 
 // `s` in lines of at most `width` code points, broken at spaces (a word
-// longer than that stands alone on its line), joined by "\n".
+// longer than that is broken where the line is full), joined by "\n".
 std::string wrapped(std::string_view s, std::size_t width);
 
 // Every occurrence of `from` (non-empty) replaced by `to`, left to right.

@@ -57,19 +57,29 @@ void write_table_sheet(XlsxWriter& wb, const std::string& name, const DataTable&
         throw WriteError("Cannot write " + shown_path + ": the table is too large for a workbook sheet");
     }
     std::vector<XlsxWriter::Style> styles(columns, XlsxWriter::Style::plain);
+    std::size_t heading_lines = 1;
     for (std::size_t c = 0; c < columns; ++c) {
         const std::string& column_name = table.columns()[c];
-        wb.write_text(0, static_cast<std::uint16_t>(c), column_name, XlsxWriter::Style::bold);
         if (std::find(layout.wrapped_columns.begin(), layout.wrapped_columns.end(), column_name) !=
             layout.wrapped_columns.end()) {
             styles[c] = XlsxWriter::Style::wrapped;
         }
-        std::size_t longest = text::code_point_count(column_name);
+        // A narrow sheet's column is as wide as its name's longest word,
+        // the name wrapping over as many lines as it takes.
+        std::size_t longest = lines_of(layout.narrow ? text::replace_all(column_name, " ", "\n") : column_name).longest;
         for (std::size_t r = 0; r < table.row_count(); ++r) {
             longest = std::max(longest, lines_of(table.row(r)[c].to_string()).longest);
         }
+        heading_lines = std::max(heading_lines, lines_of(text::wrapped(column_name, longest)).count);
         wb.set_column_width(static_cast<std::uint16_t>(c),
                             std::min(static_cast<double>(longest + 2), widest_column));
+    }
+    if (heading_lines > 1) {
+        wb.set_row_height(0, line_height * static_cast<double>(heading_lines));
+    }
+    for (std::size_t c = 0; c < columns; ++c) {
+        wb.write_text(0, static_cast<std::uint16_t>(c), table.columns()[c],
+                      layout.narrow ? XlsxWriter::Style::heading : XlsxWriter::Style::bold);
     }
     for (std::size_t r = 0; r < table.row_count(); ++r) {
         const auto row = static_cast<std::uint32_t>(r + 1);
@@ -106,7 +116,7 @@ void write_table_sheet(XlsxWriter& wb, const std::string& name, const DataTable&
         }
     }
     wb.freeze_first_row();
-    wb.set_print_layout();
+    wb.set_print_layout(layout.narrow);
     if (columns > 0) {
         wb.set_autofilter(static_cast<std::uint32_t>(table.row_count()),
                           static_cast<std::uint16_t>(columns - 1));

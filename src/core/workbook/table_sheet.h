@@ -18,6 +18,9 @@ struct SheetLayout {
     bool bold_labels = false;            // "Label: text" cells with the label in bold
     std::vector<std::string_view> wrapped_columns;  // columns whose cells wrap (several lines)
     std::vector<bool> highlighted_rows;  // rows to show with a fill colour, by row number
+    // For print: columns no wider than their cells' lines and their name's
+    // longest word (the name wraps), and narrow margins.
+    bool narrow = false;
 };
 
 // Adds the sheet `name` holding `table`: the column names in a bold, frozen

@@ -28,6 +28,10 @@ XlsxWriter::XlsxWriter(const std::filesystem::path& file, std::string shown_path
     format_set_bg_color(highlighted_, 0xFFE699);
     format_set_pattern(highlighted_, LXW_PATTERN_SOLID);
     format_set_align(highlighted_, LXW_ALIGN_VERTICAL_TOP);
+    heading_ = workbook_add_format(workbook_);
+    format_set_bold(heading_);
+    format_set_text_wrap(heading_);
+    format_set_align(heading_, LXW_ALIGN_VERTICAL_TOP);
 }
 
 XlsxWriter::~XlsxWriter() {
@@ -46,6 +50,8 @@ lxw_format* XlsxWriter::format(Style style) const {
             return wrapped_;
         case Style::highlighted:
             return highlighted_;
+        case Style::heading:
+            return heading_;
         case Style::plain:
             break;
     }
@@ -109,8 +115,11 @@ void XlsxWriter::freeze_first_row() {
     worksheet_freeze_panes(sheet_, 1, 0);
 }
 
-void XlsxWriter::set_print_layout() {
+void XlsxWriter::set_print_layout(bool narrow_margins) {
     worksheet_set_landscape(sheet_);
+    if (narrow_margins) {
+        worksheet_set_margins(sheet_, 0.25, 0.25, 0.5, 0.5);
+    }
     worksheet_fit_to_pages(sheet_, 1, 0);
     check(worksheet_repeat_rows(sheet_, 0, 0), "the rows printed on every page");
 }

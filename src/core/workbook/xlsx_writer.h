@@ -21,8 +21,8 @@ class XlsxWriter {
   public:
     // `top`: at the top of a row taller than one line; `wrapped`: its lines
     // shown as lines, at the top; `highlighted`: a fill colour that makes a
-    // row stand out.
-    enum class Style { plain, bold, top, wrapped, highlighted };
+    // row stand out; `heading`: bold, its lines shown as lines.
+    enum class Style { plain, bold, top, wrapped, highlighted, heading };
 
     XlsxWriter(const std::filesystem::path& file, std::string shown_path);
     ~XlsxWriter();
@@ -47,8 +47,9 @@ class XlsxWriter {
     // The row's height in points; before any of its cells is written.
     void set_row_height(std::uint32_t row, double height);
     void freeze_first_row();
-    // Printed landscape, one page wide, the first row repeated on each page.
-    void set_print_layout();
+    // Printed landscape, one page wide, the first row repeated on each page;
+    // with `narrow_margins`, a quarter inch left and right.
+    void set_print_layout(bool narrow_margins = false);
     void set_autofilter(std::uint32_t last_row, std::uint16_t last_column);
 
     // Completes the file on disk. Throws WriteError.
@@ -65,6 +66,7 @@ class XlsxWriter {
     lxw_format* top_ = nullptr;
     lxw_format* wrapped_ = nullptr;
     lxw_format* highlighted_ = nullptr;
+    lxw_format* heading_ = nullptr;
 };
 
 }  // namespace pellinor
