@@ -1,7 +1,5 @@
 #include "workbook/xlsx_reader.h"
 
-#include <zip.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
@@ -11,6 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "support/opc_package.h"
 #include "support/paths.h"
 #include "support/text.h"
 
@@ -20,111 +19,6 @@ namespace {
 
 constexpr std::size_t max_rows = 1048576;
 constexpr std::size_t max_columns = 16384;
-
-class Archive {
-  public:
-    Archive(const std::filesystem::path& path, std::size_t max_part_bytes)
-        : path_(path), max_part_bytes_(max_part_bytes) {
-        int error = 0;
-        zip_ = zip_open(native_text(path).c_str(), ZIP_RDONLY, &error);
-        if (zip_ == nullptr) {
-            zip_error_t ze;
-            zip_error_init_with_code(&ze, error);
-            std::string reason = zip_error_strerror(&ze);
-            zip_error_fini(&ze);
-            if (error == ZIP_ER_NOZIP || error == ZIP_ER_INCONS) {
-                reason =
-                    "it is not an xlsx workbook (not a zip archive; older .xls workbooks cannot be read)";
-            }
-            throw WorkbookReadError(fail_text(reason));
-        }
-    }
-    ~Archive() { zip_discard(zip_); }
-    Archive(const Archive&) = delete;
-    Archive& operator=(const Archive&) = delete;
-
-    std::string fail_text(const std::string& reason) const {
-        return "Cannot read the workbook " + path_text(path_) + ": " + reason;
-    }
-
-    bool has(const std::string& name) const { return zip_name_locate(zip_, name.c_str(), 0) >= 0; }
-
-    // The part's bytes; never more than max_part_bytes, whatever the
-    // archive claims about its size.
-    std::string read(const std::string& name) const {
-        zip_file_t* f = zip_fopen(zip_, name.c_str(), 0);
-        if (f == nullptr) {
-            throw WorkbookReadError(fail_text("the part " + name + " is missing"));
-        }
-        std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> guard(f, zip_fclose);
-        std::string data;
-        char buffer[65536];
-        while (true) {
-            const zip_int64_t n = zip_fread(f, buffer, sizeof buffer);
-            if (n < 0) {
-                throw WorkbookReadError(fail_text("the part " + name + " is damaged"));
-            }
-            if (n == 0) {
-                return data;
-            }
-            if (data.size() + static_cast<std::size_t>(n) > max_part_bytes_) {
-                throw WorkbookReadError(fail_text("the part " + name + " is larger than " +
-                                                  std::to_string(max_part_bytes_ >> 20) + " MiB"));
-            }
-            data.append(buffer, static_cast<std::size_t>(n));
-        }
-    }
-
-    pugi::xml_document read_xml(const std::string& name) const {
-        const std::string bytes = read(name);
-        pugi::xml_document doc;
-        const auto result =
-            doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata);
-        if (!result) {
-            throw WorkbookReadError(
-                fail_text("the part " + name + " is not valid XML (" + result.description() + ")"));
-        }
-        return doc;
-    }
-
-  private:
-    std::filesystem::path path_;
-    std::size_t max_part_bytes_;
-    zip_t* zip_ = nullptr;
-};
-
-// Element and attribute names without a namespace prefix.
-std::string_view local_name(std::string_view name) {
-    const std::size_t colon = name.find(':');
-    return colon == std::string_view::npos ? name : name.substr(colon + 1);
-}
-
-pugi::xml_node child(pugi::xml_node node, std::string_view name) {
-    for (pugi::xml_node c : node.children()) {
-        if (local_name(c.name()) == name) {
-            return c;
-        }
-    }
-    return {};
-}
-
-template <typename Visit>
-void for_each_child(pugi::xml_node node, std::string_view name, Visit visit) {
-    for (pugi::xml_node c : node.children()) {
-        if (local_name(c.name()) == name) {
-            visit(c);
-        }
-    }
-}
-
-std::string attribute(pugi::xml_node node, std::string_view name) {
-    for (pugi::xml_attribute a : node.attributes()) {
-        if (local_name(a.name()) == name) {
-            return a.value();
-        }
-    }
-    return {};
-}
 
 // OOXML escapes characters that XML cannot hold as _xHHHH_.
 std::string decode_escapes(std::string_view s) {
@@ -157,64 +51,7 @@ std::string string_item_text(pugi::xml_node item) {
     return decode_escapes(out);
 }
 
-// Resolves a relationship target against the folder of the part that
-// holds the relationship.
-std::string resolve_target(const std::string& base_folder, const std::string& target) {
-    if (!target.empty() && target[0] == '/') {
-        return target.substr(1);
-    }
-    std::string path = base_folder + target;
-    // Remove "dir/../" steps.
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        const std::size_t slash = path.find('/', start);
-        const std::string piece =
-            path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        if (piece == "..") {
-            if (!parts.empty()) {
-                parts.pop_back();
-            }
-        } else if (!piece.empty() && piece != ".") {
-            parts.push_back(piece);
-        }
-        if (slash == std::string::npos) {
-            break;
-        }
-        start = slash + 1;
-    }
-    std::string out;
-    for (const std::string& p : parts) {
-        out += (out.empty() ? "" : "/") + p;
-    }
-    return out;
-}
-
-std::string folder_of(const std::string& part) {
-    const std::size_t slash = part.rfind('/');
-    return slash == std::string::npos ? std::string() : part.substr(0, slash + 1);
-}
-
-std::string rels_part_of(const std::string& part) {
-    const std::size_t slash = part.rfind('/');
-    const std::string file = slash == std::string::npos ? part : part.substr(slash + 1);
-    return folder_of(part) + "_rels/" + file + ".rels";
-}
-
-std::unordered_map<std::string, std::string> read_relationships(const Archive& zip, const std::string& part) {
-    std::unordered_map<std::string, std::string> targets;
-    const std::string rels = rels_part_of(part);
-    if (!zip.has(rels)) {
-        return targets;
-    }
-    const pugi::xml_document doc = zip.read_xml(rels);
-    for_each_child(child(doc, "Relationships"), "Relationship", [&](pugi::xml_node r) {
-        targets[attribute(r, "Id")] = resolve_target(folder_of(part), attribute(r, "Target"));
-    });
-    return targets;
-}
-
-std::string find_workbook_part(const Archive& zip) {
+std::string find_workbook_part(const OpcPackage& zip) {
     if (zip.has("_rels/.rels")) {
         const pugi::xml_document doc = zip.read_xml("_rels/.rels");
         for (pugi::xml_node r : child(doc, "Relationships").children()) {
@@ -285,7 +122,7 @@ SheetValue cell_value(pugi::xml_node c, const std::vector<std::string>& shared) 
 
 // Adds the sheet's values to `sheet.cells`, sparse, in row and column
 // order. `budget` is what the workbook's sheets may still hold.
-void read_sheet_cells(const Archive& zip, const std::string& part, const std::vector<std::string>& shared,
+void read_sheet_cells(const OpcPackage& zip, const std::string& part, const std::vector<std::string>& shared,
                       SheetData& sheet, std::size_t& budget) {
     const pugi::xml_document doc = zip.read_xml(part);
     std::size_t next_row = 0;
@@ -345,12 +182,12 @@ void read_sheet_cells(const Archive& zip, const std::string& part, const std::ve
 }  // namespace
 
 std::vector<SheetData> read_xlsx_sheets(const std::filesystem::path& path, const WorkbookLimits& limits) {
-    const Archive zip(path, limits.part_bytes);
+    const OpcPackage zip(path, "the workbook", limits.part_bytes);
     const std::string workbook_part = find_workbook_part(zip);
     if (!zip.has(workbook_part)) {
         throw WorkbookReadError(zip.fail_text("the part " + workbook_part + " is missing"));
     }
-    const auto relationships = read_relationships(zip, workbook_part);
+    const auto relationships = zip.relationships(workbook_part);
 
     std::vector<std::string> shared;
     for (const auto& [id, target] : relationships) {

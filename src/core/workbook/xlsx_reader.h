@@ -8,15 +8,12 @@
 #include <variant>
 #include <vector>
 
-#include "support/user_error.h"
+#include "support/opc_package.h"
 
 namespace pellinor {
 
 // A workbook that cannot be read; the message names the file and the reason.
-class WorkbookReadError : public UserError {
-  public:
-    using UserError::UserError;
-};
+using WorkbookReadError = PackageReadError;
 
 // One cell value of a read sheet: empty, text, number or boolean. Dates
 // arrive as their serial numbers; formulas as their cached results; error
