@@ -12,6 +12,7 @@
 #include "console_panel.h"
 #include "inspect/inspection.h"
 #include "inspect/mapping_check.h"
+#include "letters/letters_use.h"
 #include "resources/package_table.h"
 #include "support/installation.h"
 #include "support/logging.h"
@@ -50,6 +51,9 @@ struct Options {
     std::string out;
     bool check_mapping = false;
     std::string mappings;
+    bool letters = false;
+    std::string letters_template;  // "" for the bundled one
+    bool letters_each = false;
 };
 
 // A bad argument: the reason, shown with the usage (exit 64).
@@ -196,6 +200,13 @@ ReadingUses uses_of(const Options& o) {
     } else {
         uses = list_uses();
     }
+    if (o.letters) {
+        std::error_code ec;
+        uses.push_back(std::make_unique<LettersUse>(
+            o.letters_template.empty() ? LettersUse::bundled_template()
+                                       : std::filesystem::absolute(path_of(o.letters_template), ec),
+            o.letters_each));
+    }
     return uses;
 }
 
@@ -256,6 +267,12 @@ void check_arguments(const Options& o) {
     }
     if (!o.out.empty() && !o.inspect) {
         throw UsageError{"--out goes with --inspect"};
+    }
+    if (o.letters && (o.inspect || o.check_mapping)) {
+        throw UsageError{"--letters goes with a run that writes the list, not with --inspect or --check-mapping"};
+    }
+    if (o.letters_each && !o.letters) {
+        throw UsageError{"--letters-each goes with --letters"};
     }
     if (!o.year.empty() && !is_tax_year(o.year)) {
         throw UsageError{"--year takes a year of four digits, not '" + o.year + "'"};
@@ -355,6 +372,12 @@ int main(int argc, char** argv) {
     app.add_option("--mappings", o.mappings,
                    "Folder of the office's own mapping files, used in place of the installed ones of the "
                    "same name (the user's application data folder's \"mappings\" when not given)");
+    app.add_option("--letters", o.letters_template,
+                   "Also write request letters (\"Request Letters.docx\") from the Word template given, or the "
+                   "bundled one")
+        ->expected(0, 1);
+    app.add_flag("--letters-each", o.letters_each,
+                 "With --letters: one file per client (\"{File Name} Request Letter.docx\")");
     app.add_option("--loglevel", o.log_level)->group("");  // shown as -log in the footer
     app.footer(
         "  -log LEVEL                  Log level on standard error: debug, info, warning (the default), "
@@ -371,6 +394,7 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return usage_error(e.what());
     }
+    o.letters = app.count("--letters") > 0;
     try {
         return run(o);
     } catch (const UsageError& e) {

@@ -199,16 +199,20 @@ void BatchRun::take_result(const std::string& name, FileResult result) {
     outcome_.report.push_back(std::move(row));
 }
 
-OutputNaming BatchRun::naming() {
-    if (settings_.timestamp && !stamp_seconds_) {
+std::int64_t BatchRun::now() {
+    if (!stamp_seconds_) {
         stamp_seconds_ = clock();
     }
+    return *stamp_seconds_;
+}
+
+OutputNaming BatchRun::naming() {
     return {settings_.organizer_location, export_prefix(settings_.name_override),
-            stamp_seconds_ ? " " + std::to_string(*stamp_seconds_) : ""};
+            settings_.timestamp ? " " + std::to_string(now()) : ""};
 }
 
 ReadingUse::End BatchRun::finish_uses() {
-    const ReadingUse::Finish run{settings_, naming(), [this] { return pool_.stopped(); }};
+    const ReadingUse::Finish run{settings_, naming(), now(), [this] { return pool_.stopped(); }};
     ReadingUse::End merged;
     std::vector<std::string> messages;
     std::vector<std::string> summaries;

@@ -104,8 +104,11 @@ class BatchRun {
     // Writes the run report beside the list when asked for; returns the
     // failure to show, or nothing.
     std::optional<std::string> write_report(const OutputNaming& naming);
-    // The names of the run's files; the clock is read once per run.
+    // The names of the run's files.
     OutputNaming naming();
+    // The run's time, seconds since 1970: the clock is read once per run,
+    // when the run's files are named.
+    std::int64_t now();
 
     const RunSettings settings_;
     RunPanel& panel_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -64,6 +65,7 @@ class ReadingUse {
     struct Finish {
         const RunSettings& settings;
         OutputNaming naming;
+        std::int64_t now = 0;  // the run's time (its stamp's), seconds since 1970
         // True once the run was asked to stop (the window closes): write no further file.
         std::function<bool()> stopped;
     };

@@ -148,4 +148,22 @@ void ReplacingFile::commit() {
     committed_ = true;
 }
 
+bool held_open(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        return false;
+    }
+    switch (file_hold(path)) {
+        case FileHold::none:
+            return false;
+        case FileHold::in_use:
+            return true;
+        case FileHold::read_only:
+            throw WriteError("Cannot write " + path_text(path) + ": the file is read-only");
+        case FileHold::folder:
+            throw WriteError("Cannot write " + path_text(path) + ": it is a folder");
+    }
+    return false;
+}
+
 }  // namespace pellinor

@@ -16,6 +16,12 @@ class WriteError : public UserError {
     using UserError::UserError;
 };
 
+// Whether another program holds `path` open, so that it cannot be replaced
+// now (a workbook open in a spreadsheet program). Throws WriteError when it
+// can never be replaced: "Cannot write {path}: the file is read-only" or
+// "...: it is a folder". False for a path that does not exist.
+bool held_open(const std::filesystem::path& path);
+
 // Writes a file whole or not at all: the content goes to a fresh temporary
 // file in the target's folder, and commit() renames it over the target in
 // one step. Until commit() the target is untouched; a ReplacingFile that is

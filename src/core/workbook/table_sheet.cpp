@@ -133,18 +133,8 @@ std::optional<std::string> write_output_file(
     const bool csv = file_type == "csv";
     const std::filesystem::path output = path_of(output_file_path(file_path, file_type));
     const std::string shown = path_text(output);
-    std::error_code ec;
-    if (std::filesystem::exists(output, ec)) {
-        switch (file_hold(output)) {
-            case FileHold::none:
-                break;
-            case FileHold::in_use:
-                return shown;
-            case FileHold::read_only:
-                throw WriteError("Cannot write " + shown + ": the file is read-only");
-            case FileHold::folder:
-                throw WriteError("Cannot write " + shown + ": it is a folder");
-        }
+    if (held_open(output)) {
+        return shown;
     }
     ReplacingFile file(output);
     if (csv) {

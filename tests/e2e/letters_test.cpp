@@ -1,0 +1,76 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "e2e/e2e_support.h"
+#include "support/opc_package.h"
+
+namespace pellinor {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::TempDir;
+
+// The paragraphs' texts of a written letters document.
+std::string letters_text(const std::filesystem::path& path) {
+    const OpcPackage docx(path, "the letters", std::size_t{1} << 24);
+    const pugi::xml_document doc = docx.read_xml("word/document.xml");
+    std::string text;
+    for (const pugi::xpath_node& p : doc.select_nodes("//w:p")) {
+        for (const pugi::xpath_node& t : p.node().select_nodes(".//w:t")) {
+            text += t.node().text().get();
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+// The bundled template gives one letter per client with documents, in the
+// list's order, beside the list; one file per client with --letters-each.
+TEST(Letters, TheBundledTemplateBesideTheList) {
+    TempDir folder;
+    testing::copy_samples("drake", folder);
+    auto r = testing::batch(folder, {"--letters", "--no-timestamp", "--year", "2025"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_THAT(r.out, HasSubstr("Request letters written to " + folder.folder() + "Request Letters.docx\n"));
+    ASSERT_TRUE(std::filesystem::exists(folder / "Document Request List.xlsx"));
+    const std::string text = letters_text(folder / "Request Letters.docx");
+    // Ann Lee has nothing to request: no letter.
+    EXPECT_EQ(text.find("Dear Ann"), std::string::npos);
+    const std::size_t john = text.find("Dear John A and Mary,");
+    const std::size_t robert = text.find("Dear Robert and Linda,");
+    const std::size_t priya = text.find("Dear Priya and Raj,");
+    ASSERT_NE(john, std::string::npos);
+    EXPECT_LT(john, robert);
+    EXPECT_LT(robert, priya);
+    EXPECT_THAT(text, HasSubstr("W-2: Acme Manufacturing Inc\n"));
+    EXPECT_EQ(text.find('{'), std::string::npos) << text;
+
+    r = testing::batch(folder, {"--letters", "--letters-each", "--no-timestamp", "--name", "Office"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(folder / "Office Patel Request Letter.docx"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "Office 2024_ORG_1002_DRK_IND_Ann_Lee Request Letter.docx"));
+    EXPECT_THAT(letters_text(folder / "Office Patel Request Letter.docx"), HasSubstr("Dear Priya and Raj,"));
+}
+
+// A template that cannot be used stops the run before anything is read or
+// written; a letters file that cannot be replaced leaves the list written.
+TEST(Letters, ABadTemplateStopsFirstAndALetterThatCannotBeWrittenLeavesTheList) {
+    TempDir folder;
+    testing::copy_samples("drake", folder);
+    testing::write_file(folder / "letter.docx", "not a Word document");
+    auto r = testing::batch(folder, {"--letters", native_text(folder / "letter.docx"), "--no-timestamp"});
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_THAT(r.out, HasSubstr("Cannot read the Word template " + folder.folder() + "letter.docx"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "Document Request List.xlsx"));
+    EXPECT_THAT(r.err, ::testing::Not(HasSubstr("Processing 1")));
+
+    std::filesystem::create_directory(folder / "Request Letters.docx");
+    r = testing::batch(folder, {"--letters", "--no-timestamp"});
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_THAT(r.out, HasSubstr("Data exported to " + folder.folder() + "Document Request List\n"));
+    EXPECT_THAT(r.out, HasSubstr("Cannot write " + folder.folder() + "Request Letters.docx: it is a folder"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "Document Request List.xlsx"));
+}
+
+}  // namespace
+}  // namespace pellinor
