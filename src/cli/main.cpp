@@ -13,6 +13,7 @@
 #include "inspect/inspection.h"
 #include "inspect/mapping_check.h"
 #include "letters/letters_use.h"
+#include "letters/tracking.h"
 #include "resources/package_table.h"
 #include "support/installation.h"
 #include "support/logging.h"
@@ -54,6 +55,9 @@ struct Options {
     bool letters = false;
     std::string letters_template;  // "" for the bundled one
     bool letters_each = false;
+    bool track = false;
+    std::string previous;
+    bool mail_merge_sheet = false;
 };
 
 // A bad argument: the reason, shown with the usage (exit 64).
@@ -198,7 +202,17 @@ ReadingUses uses_of(const Options& o) {
     } else if (o.check_mapping) {
         uses.push_back(std::make_unique<MappingCheckUse>());
     } else {
-        uses = list_uses();
+        const ListOptions options{.mail_merge_sheet = o.mail_merge_sheet};
+        if (o.track) {
+            std::optional<std::filesystem::path> previous;
+            if (!o.previous.empty()) {
+                std::error_code ec;
+                previous = std::filesystem::absolute(path_of(o.previous), ec);
+            }
+            uses.push_back(std::make_unique<TrackedListUse>(options, previous));
+        } else {
+            uses.push_back(std::make_unique<DocumentListUse>(options));
+        }
     }
     if (o.letters) {
         std::error_code ec;
@@ -273,6 +287,18 @@ void check_arguments(const Options& o) {
     }
     if (o.letters_each && !o.letters) {
         throw UsageError{"--letters-each goes with --letters"};
+    }
+    if ((o.track || o.mail_merge_sheet) && (o.inspect || o.check_mapping)) {
+        throw UsageError{"--track and --mail-merge-sheet go with a run that writes the list"};
+    }
+    if (o.track && o.layout == "organizer") {
+        throw UsageError{"--track needs one row per document line: use --layout entry or separate"};
+    }
+    if (!o.previous.empty() && !o.track) {
+        throw UsageError{"--previous goes with --track"};
+    }
+    if (o.mail_merge_sheet && o.type == "csv") {
+        throw UsageError{"--mail-merge-sheet adds a sheet to the workbook: use --type xlsx"};
     }
     if (!o.year.empty() && !is_tax_year(o.year)) {
         throw UsageError{"--year takes a year of four digits, not '" + o.year + "'"};
@@ -378,6 +404,12 @@ int main(int argc, char** argv) {
         ->expected(0, 1);
     app.add_flag("--letters-each", o.letters_each,
                  "With --letters: one file per client (\"{File Name} Request Letter.docx\")");
+    app.add_flag("--track", o.track,
+                 "Track what clients send: \"Status\", \"Received On\" and \"Note\" columns carried over from "
+                 "the newest tracked list of the same name (layouts entry and separate)");
+    app.add_option("--previous", o.previous, "With --track: the tracked list to carry the statuses over from");
+    app.add_flag("--mail-merge-sheet", o.mail_merge_sheet,
+                 "Add a sheet \"Mail Merge\": one row per client, one column per document (xlsx)");
     app.add_option("--loglevel", o.log_level)->group("");  // shown as -log in the footer
     app.footer(
         "  -log LEVEL                  Log level on standard error: debug, info, warning (the default), "

@@ -1,5 +1,7 @@
 #include "batch/batch_run.h"
 
+#include "batch/client_names.h"
+
 #include "batch/folder_listing.h"
 #include "batch/list_use.h"
 #include "resources/document_lines.h"

@@ -1,5 +1,7 @@
 #include "letters/letters_use.h"
 
+#include "batch/client_names.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

@@ -1,5 +1,7 @@
 #include "batch/file_plan.h"
 
+#include "batch/client_names.h"
+
 #include "batch/package_recognition.h"
 #include "pdf/pdf_text_document.h"
 #include "support/paths.h"
@@ -29,28 +31,6 @@ const char* step_name(ReaderStep step) {
             return "close_files";
     }
     return "a step";
-}
-
-std::string client_name_of(const DataTable& rows) {
-    if (rows.empty() || !rows.has_column("Taxpayer First Name")) {
-        return "";
-    }
-    auto cell = [&](const char* column) { return std::string(text::strip(rows.at(0, column).to_string())); };
-    auto whole = [](const std::string& first, const std::string& last) {
-        return std::string(text::strip(first + " " + last));
-    };
-    const std::string tp_first = cell("Taxpayer First Name"), tp_last = cell("Taxpayer Last Name");
-    const std::string sp_first = cell("Spouse First Name"), sp_last = cell("Spouse Last Name");
-    if (sp_first.empty() && sp_last.empty()) {
-        return whole(tp_first, tp_last);
-    }
-    if (tp_first.empty() && tp_last.empty()) {
-        return whole(sp_first, sp_last);
-    }
-    if (!tp_first.empty() && !sp_first.empty() && (sp_last.empty() || sp_last == tp_last)) {
-        return whole(tp_first + " and " + sp_first, tp_last);  // "Carlos and Maria Ortiz"
-    }
-    return whole(tp_first, tp_last) + " and " + whole(sp_first, sp_last);
 }
 
 // What the steps of one file work on.

@@ -63,9 +63,4 @@ class FilePlan {
 // "process_document_from_organizer" ...).
 const char* step_name(ReaderStep step);
 
-// "John Smith", "Carlos and Maria Ortiz", "John Smith and Mary Jones": the
-// taxpayer's and the spouse's names of a reader's first row, as people
-// write them; "" when it has none.
-std::string client_name_of(const DataTable& rows);
-
 }  // namespace pellinor

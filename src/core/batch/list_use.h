@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -8,11 +9,19 @@
 
 namespace pellinor {
 
+// What the list's workbooks hold besides the list.
+struct ListOptions {
+    // A sheet "Mail Merge": one row per client with a column per document.
+    bool mail_merge_sheet = false;
+};
+
 // The document request list of a run: every organizer's rows join the list
 // in folder order; at the end the list is named and written in the chosen
 // layout and file type.
 class DocumentListUse : public ReadingUse {
   public:
+    explicit DocumentListUse(ListOptions options = {}) : options_(options) {}
+
     // Renames the list's first column to "Client Counter" when the
     // package numbers its rows by their place in the run.
     void start(const RunSettings& settings) override;
@@ -26,12 +35,34 @@ class DocumentListUse : public ReadingUse {
 
     const document_list& list() const { return list_; }
 
+  protected:
+    // The files the list is written to: each one's path (without its
+    // extension) and rows.
+    using Part = std::pair<std::string, DataTable>;
+    // Before any file is written; a UserError stops the list unwritten.
+    virtual void prepare(const std::vector<Part>&, const Finish&) {}
+    // Writes one file of the list. Returns the file-in-use answer, or
+    // nothing; throws UserError on any other failure.
+    virtual std::optional<std::string> write_part(const Part& part, const Finish& run);
+    // Writes `rows` to `path` as the list's files are written, `extras` besides.
+    std::optional<std::string> write_rows(const std::string& path, const DataTable& rows, ListExtras extras,
+                                          const Finish& run) const;
+    // A line of the run's summary to add to the message ("" for none).
+    virtual std::string summary() const { return ""; }
+
   private:
+    ListOptions options_;
     document_list list_;
 };
 
 // The file-name prefix: the override with each of < > : " / \ | ? *
 // replaced by "_", or "Document Request List" when the override is empty.
 std::string export_prefix(const std::string& name_override);
+
+// The mail-merge sheet of list rows: one row per client, in the order they
+// first appear, with "Client Number" (the rows' first column), "File Name",
+// the names and e-mails, "Salutation", "Document Count", then "Doc 1",
+// "Doc 2" ... as many as the most any client has.
+DataTable mail_merge_table(const DataTable& rows);
 
 }  // namespace pellinor

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "batch/client_names.h"
 #include "batch/list_use.h"
 #include "resources/qvn_document_list.h"
 #include "support/installation.h"
@@ -20,18 +21,6 @@ std::string written_date(std::int64_t seconds) {
     const std::tm t = local_time(static_cast<std::time_t>(seconds));
     return std::string(months[static_cast<std::size_t>(t.tm_mon)]) + " " + std::to_string(t.tm_mday) + ", " +
            std::to_string(t.tm_year + 1900);
-}
-
-std::string salutation(const std::string& first_name, const std::string& spouse_first_name) {
-    const std::string first(text::strip(first_name));
-    const std::string spouse(text::strip(spouse_first_name));
-    if (first.empty() && spouse.empty()) {
-        return "Client";
-    }
-    if (first.empty() || spouse.empty()) {
-        return first.empty() ? spouse : first;
-    }
-    return first + " and " + spouse;
 }
 
 std::vector<std::string> letter_lines(const DocumentLines& lines) {

@@ -13,9 +13,6 @@ namespace pellinor {
 // "December 16, 2026": the local date of `seconds` since 1970, written out.
 std::string written_date(std::int64_t seconds);
 
-// "John and Mary", "John", or "Client" when neither first name was read.
-std::string salutation(const std::string& first_name, const std::string& spouse_first_name);
-
 // A client's document lines as a letter lists them: each shown line once
 // (equal lines collapse to the first), a line whose label is empty as its
 // text alone.

@@ -47,10 +47,18 @@ void write_copied_sheet(XlsxWriter& wb, const std::string& name, const SheetData
 }
 
 void write_workbook(XlsxWriter& wb, const std::string& shown_path, const DataTable& table,
-                    const std::vector<SheetData>& extra, bool bold_labels) {
+                    const std::vector<SheetData>& extra, bool bold_labels, const ListExtras& extras) {
     write_table_sheet(wb, std::string(document_list::sheet_name), table,
-                      {.bold_labels = bold_labels, .wrapped_columns = {documents_column}}, shown_path);
+                      {.bold_labels = bold_labels,
+                       .wrapped_columns = {documents_column},
+                       .choices = extras.choices,
+                       .date_columns = extras.date_columns},
+                      shown_path);
     std::set<std::string> used{text::ascii_lower(document_list::sheet_name)};
+    if (extras.mail_merge) {
+        write_table_sheet(wb, std::string(document_list::mail_merge_sheet_name), *extras.mail_merge, {}, shown_path);
+        used.insert(text::ascii_lower(document_list::mail_merge_sheet_name));
+    }
     for (const SheetData& sheet : extra) {
         const std::string name = copied_sheet_name(sheet.name, used);
         if (sheet.cells.empty()) {
@@ -106,7 +114,7 @@ std::optional<std::string> document_list::write(const std::string& file_path,
                                                 const DataTable& override_dataframe,
                                                 std::string_view file_type,
                                                 const std::optional<std::string>& extra_sheets,
-                                                bool bold_labels) const {
+                                                bool bold_labels, const ListExtras& extras) const {
     const DataTable& table = override_dataframe.empty() ? documents : override_dataframe;
     const std::optional<std::string> held =
         write_output_file(file_path, file_type, table, [&](XlsxWriter& wb, const std::string& shown) {
@@ -114,7 +122,7 @@ std::optional<std::string> document_list::write(const std::string& file_path,
             if (extra_sheets && !extra_sheets->empty()) {
                 extra = read_xlsx_sheets(path_of(*extra_sheets));
             }
-            write_workbook(wb, shown, table, extra, bold_labels);
+            write_workbook(wb, shown, table, extra, bold_labels, extras);
         });
     return held ? std::optional<std::string>(file_in_use(*held)) : std::nullopt;
 }

@@ -10,6 +10,14 @@
 
 namespace pellinor {
 
+// What a list's workbook holds besides its rows.
+struct ListExtras {
+    // Columns whose cells take one of a few texts (a drop-down list).
+    std::vector<std::pair<std::string_view, std::vector<std::string>>> choices;
+    std::vector<std::string_view> date_columns;  // their numbers shown as dates
+    std::optional<DataTable> mail_merge;          // a sheet "Mail Merge" after the list
+};
+
 // The document request list of one batch run: every reader's composed rows
 // are appended to it, and at the end it writes itself as a workbook (sheet
 // "Document List") or as a CSV file.
@@ -19,6 +27,7 @@ class document_list {
         "Error: File is open. Please close the file and try again.";
     static constexpr std::string_view sheet_name = "Document List";
     static constexpr std::string_view renamed_sheet_name = "Document List (1)";
+    static constexpr std::string_view mail_merge_sheet_name = "Mail Merge";
 
     // The file-in-use answer for the output `shown_path`, which another
     // program holds open: "Error: File is open. Please close the file and
@@ -67,11 +76,13 @@ class document_list {
     // workbook are skipped with a warning in the log.
     // Bold labels: in a text cell holding a colon, the text before the
     // first colon, when it and the text after are not empty.
+    // `extras` go into a workbook (the choices and dates of its columns, a
+    // mail-merge sheet); a CSV file is the rows alone.
     std::optional<std::string> write(const std::string& file_path,
                                      const DataTable& override_dataframe = DataTable(),
                                      std::string_view file_type = "xlsx",
                                      const std::optional<std::string>& extra_sheets = std::nullopt,
-                                     bool bold_labels = false) const;
+                                     bool bold_labels = false, const ListExtras& extras = {}) const;
 };
 
 }  // namespace pellinor

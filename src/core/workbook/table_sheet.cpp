@@ -46,6 +46,7 @@ TextLines lines_of(std::string_view text) {
 constexpr double line_height = 15;     // points, the default row's (11-point Calibri)
 constexpr double widest_column = 255;  // characters, as wide as a workbook's column may be
 constexpr double tallest_row = 409;    // points, as tall as a workbook's row may be
+constexpr std::uint32_t max_sheet_rows = 1048576;
 
 }  // namespace
 
@@ -64,6 +65,10 @@ void write_table_sheet(XlsxWriter& wb, const std::string& name, const DataTable&
             layout.wrapped_columns.end()) {
             styles[c] = XlsxWriter::Style::wrapped;
         }
+        if (std::find(layout.date_columns.begin(), layout.date_columns.end(), column_name) !=
+            layout.date_columns.end()) {
+            styles[c] = XlsxWriter::Style::date;
+        }
         // A narrow sheet's column is as wide as its name's longest word,
         // the name wrapping over as many lines as it takes.
         std::size_t longest = lines_of(layout.narrow ? text::replace_all(column_name, " ", "\n") : column_name).longest;
@@ -71,8 +76,13 @@ void write_table_sheet(XlsxWriter& wb, const std::string& name, const DataTable&
             longest = std::max(longest, lines_of(table.row(r)[c].to_string()).longest);
         }
         heading_lines = std::max(heading_lines, lines_of(text::wrapped(column_name, longest)).count);
-        wb.set_column_width(static_cast<std::uint16_t>(c),
-                            std::min(static_cast<double>(longest + 2), widest_column));
+        wb.set_column_width(static_cast<std::uint16_t>(c), std::min(static_cast<double>(longest + 2), widest_column),
+                            styles[c] == XlsxWriter::Style::date ? styles[c] : XlsxWriter::Style::plain);
+        for (const auto& [column, options] : layout.choices) {
+            if (column == column_name) {
+                wb.set_choices(static_cast<std::uint16_t>(c), 1, max_sheet_rows - 1, options);
+            }
+        }
     }
     if (heading_lines > 1) {
         wb.set_row_height(0, line_height * static_cast<double>(heading_lines));

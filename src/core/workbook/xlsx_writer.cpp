@@ -32,6 +32,9 @@ XlsxWriter::XlsxWriter(const std::filesystem::path& file, std::string shown_path
     format_set_bold(heading_);
     format_set_text_wrap(heading_);
     format_set_align(heading_, LXW_ALIGN_VERTICAL_TOP);
+    date_ = workbook_add_format(workbook_);
+    format_set_num_format(date_, "yyyy-mm-dd");
+    format_set_align(date_, LXW_ALIGN_VERTICAL_TOP);
 }
 
 XlsxWriter::~XlsxWriter() {
@@ -52,6 +55,8 @@ lxw_format* XlsxWriter::format(Style style) const {
             return highlighted_;
         case Style::heading:
             return heading_;
+        case Style::date:
+            return date_;
         case Style::plain:
             break;
     }
@@ -103,8 +108,23 @@ void XlsxWriter::write_bold_head(std::uint32_t row, std::uint16_t column, const 
     check(worksheet_write_rich_string(sheet_, row, column, runs, format(style)), "a cell");
 }
 
-void XlsxWriter::set_column_width(std::uint16_t column, double width) {
-    check(worksheet_set_column(sheet_, column, column, width, nullptr), "a column width");
+void XlsxWriter::set_column_width(std::uint16_t column, double width, Style style) {
+    check(worksheet_set_column(sheet_, column, column, width, format(style)), "a column width");
+}
+
+void XlsxWriter::set_choices(std::uint16_t column, std::uint32_t first_row, std::uint32_t last_row,
+                             const std::vector<std::string>& options) {
+    // The library takes the texts as char** and only reads them.
+    std::vector<char*> list;
+    for (const std::string& o : options) {
+        list.push_back(const_cast<char*>(o.c_str()));
+    }
+    list.push_back(nullptr);
+    lxw_data_validation validation{};
+    validation.validate = LXW_VALIDATION_TYPE_LIST;
+    validation.value_list = list.data();
+    check(worksheet_data_validation_range(sheet_, first_row, column, last_row, column, &validation),
+          "the choices of a column");
 }
 
 void XlsxWriter::set_row_height(std::uint32_t row, double height) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct lxw_workbook;
 struct lxw_worksheet;
@@ -21,8 +22,9 @@ class XlsxWriter {
   public:
     // `top`: at the top of a row taller than one line; `wrapped`: its lines
     // shown as lines, at the top; `highlighted`: a fill colour that makes a
-    // row stand out; `heading`: bold, its lines shown as lines.
-    enum class Style { plain, bold, top, wrapped, highlighted, heading };
+    // row stand out; `heading`: bold, its lines shown as lines; `date`: a
+    // number shown as the date it counts ("2026-12-16").
+    enum class Style { plain, bold, top, wrapped, highlighted, heading, date };
 
     XlsxWriter(const std::filesystem::path& file, std::string shown_path);
     ~XlsxWriter();
@@ -43,7 +45,12 @@ class XlsxWriter {
     void write_bold_head(std::uint32_t row, std::uint16_t column, const std::string& head,
                          const std::string& middle, const std::string& tail, Style style = Style::plain);
 
-    void set_column_width(std::uint16_t column, double width);
+    // The column's width, and the style its cells take where none is written.
+    void set_column_width(std::uint16_t column, double width, Style style = Style::plain);
+    // The cells of the column from `first_row` to `last_row` take one of
+    // `options`, offered in a drop-down list.
+    void set_choices(std::uint16_t column, std::uint32_t first_row, std::uint32_t last_row,
+                     const std::vector<std::string>& options);
     // The row's height in points; before any of its cells is written.
     void set_row_height(std::uint32_t row, double height);
     void freeze_first_row();
@@ -67,6 +74,7 @@ class XlsxWriter {
     lxw_format* wrapped_ = nullptr;
     lxw_format* highlighted_ = nullptr;
     lxw_format* heading_ = nullptr;
+    lxw_format* date_ = nullptr;
 };
 
 }  // namespace pellinor
