@@ -2,6 +2,7 @@
 // line, for scripts, scheduled runs and machines without a display.
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -13,6 +14,7 @@
 #include "inspect/inspection.h"
 #include "inspect/mapping_check.h"
 #include "letters/letters_use.h"
+#include "letters/reminders.h"
 #include "letters/tracking.h"
 #include "resources/package_table.h"
 #include "support/installation.h"
@@ -58,6 +60,7 @@ struct Options {
     bool track = false;
     std::string previous;
     bool mail_merge_sheet = false;
+    std::string reminders;
 };
 
 // A bad argument: the reason, shown with the usage (exit 64).
@@ -308,10 +311,42 @@ void check_arguments(const Options& o) {
     }
 }
 
+// Reminders from a tracked list: no organizer is read.
+int remind(const Options& o) {
+    if (!o.folder.empty() || o.inspect || o.check_mapping || o.track || o.mail_merge_sheet) {
+        throw UsageError{"--reminders reads a tracked list alone: give no FOLDER, --inspect, --check-mapping, "
+                         "--track or --mail-merge-sheet with it"};
+    }
+    if (!o.year.empty() && !is_tax_year(o.year)) {
+        throw UsageError{"--year takes a year of four digits, not '" + o.year + "'"};
+    }
+    std::error_code ec;
+    ReminderRequest request;
+    request.list = std::filesystem::absolute(path_of(o.reminders), ec);
+    if (o.letters) {
+        request.letters_template = o.letters_template.empty()
+                                       ? LettersUse::bundled_template()
+                                       : std::filesystem::absolute(path_of(o.letters_template), ec);
+    }
+    request.letters_each = o.letters_each;
+    request.tax_year = o.year.empty() ? default_tax_year() : o.year;
+    request.now = static_cast<std::int64_t>(std::time(nullptr));
+    const Reminders reminders = write_reminders(request);
+    std::cout << reminders.message << std::endl;
+    if (reminders.lines > 0) {
+        std::cerr << "Outstanding: " << reminder_counts(reminders) << "\n";
+    }
+    return reminders.lines > 0 ? exit_exported : exit_no_data;
+}
+
 int run(const Options& o) {
     const auto level = parse_level_name(o.log_level);
     if (!level) {
         throw UsageError{"unknown log level '" + o.log_level + "'"};
+    }
+    if (!o.reminders.empty()) {
+        set_up_command_line_logging(*level);
+        return remind(o);
     }
     check_arguments(o);
     ReadingUses uses = uses_of(o);
@@ -408,6 +443,9 @@ int main(int argc, char** argv) {
                  "Track what clients send: \"Status\", \"Received On\" and \"Note\" columns carried over from "
                  "the newest tracked list of the same name (layouts entry and separate)");
     app.add_option("--previous", o.previous, "With --track: the tracked list to carry the statuses over from");
+    app.add_option("--reminders", o.reminders,
+                   "Reminders from a tracked list (no organizers are read): \"Reminders.xlsx\" of the lines still "
+                   "Outstanding, and with --letters reminder letters");
     app.add_flag("--mail-merge-sheet", o.mail_merge_sheet,
                  "Add a sheet \"Mail Merge\": one row per client, one column per document (xlsx)");
     app.add_option("--loglevel", o.log_level)->group("");  // shown as -log in the footer

@@ -104,6 +104,52 @@ TEST(Tracking, WhatTheOfficeTypedSurvivesARerun) {
     EXPECT_EQ(kept, typed);
 }
 
+// Reminders read a tracked list alone: the lines still Outstanding, one
+// row each, and letters listing only those; a client with nothing
+// outstanding gets no letter.
+TEST(Tracking, RemindersOfTheLinesStillOutstanding) {
+    TempDir folder;
+    testing::copy_samples("drake", folder);
+    ASSERT_EQ(testing::batch(folder, {"--track", "--no-timestamp", "--year", "2025"}).exit_code, 0);
+    const std::filesystem::path list = folder / "Document Request List.xlsx";
+    std::map<std::string, std::vector<std::string>> typed;
+    edit_as_an_office(list, typed);  // every other line Received
+    // Thu Nguyen sent everything.
+    Rows rows = testing::workbook_rows(list);
+    const std::size_t file = column_of(rows, "File Name");
+    const std::size_t status = column_of(rows, "Status");
+    std::size_t outstanding = 0;
+    XlsxWriter wb(list, path_text(list));
+    wb.add_sheet("Document List");
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        rows[r].resize(rows[0].size());
+        if (r > 0 && rows[r][file] == "2024_ORG_1004_DRK_IND_Thu_Nguyen") {
+            rows[r][status] = "Received";
+        }
+        outstanding += r > 0 && rows[r][status] == "Outstanding" ? 1 : 0;
+        for (std::size_t c = 0; c < rows[r].size(); ++c) {
+            if (!rows[r][c].empty()) {
+                wb.write_text(static_cast<std::uint32_t>(r), static_cast<std::uint16_t>(c), rows[r][c]);
+            }
+        }
+    }
+    wb.close();
+
+    const testing::ProgramResult r =
+        testing::run_program({PELLINOR_BATCH, "--reminders", native_text(list), "--letters", "--letters-each"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_THAT(r.out, HasSubstr("Reminders written to " + folder.folder() + "Reminders.xlsx: " +
+                                 std::to_string(outstanding) + " lines outstanding"));
+    EXPECT_THAT(r.err, HasSubstr("Outstanding: John A and Mary Smith "));
+    const Rows reminders = testing::workbook_rows(folder / "Reminders.xlsx");
+    EXPECT_EQ(reminders.size(), outstanding + 1);
+    for (std::size_t i = 1; i < reminders.size(); ++i) {
+        EXPECT_EQ(reminders[i][column_of(reminders, "Status")], "Outstanding");
+    }
+    EXPECT_TRUE(std::filesystem::exists(folder / "2024_ORG_1001_DRK_IND_John_Smith Reminder Letter.docx"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "2024_ORG_1004_DRK_IND_Thu_Nguyen Reminder Letter.docx"));
+}
+
 // Tracking needs a row per document line; a list that is no tracked list,
 // or that cannot be read, stops the run before anything is written.
 TEST(Tracking, WhatCannotBeTrackedStopsFirst) {

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pellinor {
+
+// What a reminder run is asked for: no organizer is read, only a tracked
+// list an office kept.
+struct ReminderRequest {
+    std::filesystem::path list;                            // a tracked list (xlsx or csv)
+    std::optional<std::filesystem::path> letters_template; // reminder letters from it, when given
+    bool letters_each = false;                             // one letter file per client
+    std::string tax_year;
+    std::int64_t now = 0;  // seconds since 1970: the letters' date
+};
+
+// What it wrote.
+struct Reminders {
+    std::vector<std::string> written;                        // the files (native text)
+    std::vector<std::pair<std::string, int>> per_client;     // each client's outstanding lines, in list order
+    int lines = 0;                                            // outstanding in all
+    std::string message;  // "Reminders written to {path}: 12 lines outstanding for 4 clients"
+};
+
+// Writes "Reminders.xlsx" beside the list: its lines still Outstanding (or
+// without a status), one row each, with the list's columns; with a
+// template, reminder letters beside it ("Reminder Letters.docx", or
+// "{File Name} Reminder Letter.docx" each) whose {Documents} are those
+// lines, none for a client with nothing outstanding. Nothing is written
+// when no line is outstanding. Throws UserError (a list that is no tracked
+// list or cannot be read, a template that cannot be used: nothing written
+// then; a file that cannot be written).
+Reminders write_reminders(const ReminderRequest& request);
+
+// "Ann Lee 3, Carlos and Maria Ortiz 1": the outstanding lines per client.
+std::string reminder_counts(const Reminders& reminders);
+
+}  // namespace pellinor
