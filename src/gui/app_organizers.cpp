@@ -17,6 +17,7 @@
 #include <QTemporaryFile>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <ctime>
 #include <stdexcept>
 
 #include "FileDialogs.h"
@@ -24,6 +25,8 @@
 #include "batch/package_recognition.h"
 #include "checklist_section.h"
 #include "inspect/inspection.h"
+#include "letters/reminders.h"
+#include "letters_section.h"
 #include "output_sections.h"
 #include "package_section.h"
 #include "run_controller.h"
@@ -103,10 +106,16 @@ app_organizers::app_organizers(QWidget* parent, pellinor::SupportLog support_log
     layout_ = new LayoutSection(kept_);
     checklist_ = new ChecklistSection(kept_);
     file_ = new FileSection(kept_);
+    letters_ = new LettersSection(kept_);
     support_ = new SupportSection(kept_);
-    for (QWidget* section : std::initializer_list<QWidget*>{package_, layout_, checklist_, file_, support_}) {
+    for (QWidget* section : sections()) {
         column->addWidget(section);
     }
+    letters_->follow_layout(layout_->layout());
+    letters_->follow_file_type(file_->file_type());
+    connect(layout_, &LayoutSection::layout_chosen, letters_, &LettersSection::follow_layout);
+    connect(file_, &FileSection::file_type_chosen, letters_, &LettersSection::follow_file_type);
+    connect(letters_, &LettersSection::reminders_asked, this, &app_organizers::write_reminders);
     column->addStretch(1);
     options_area_ = new QScrollArea;
     options_area_->setObjectName("options_area");
@@ -261,7 +270,36 @@ void app_organizers::handler_configure_logger() {
 }
 
 void app_organizers::start_handler_preparing_data() {
-    start_run(run_settings(), pellinor::list_uses(), Making::list);
+    start_run(run_settings(), letters_->list_uses(), Making::list);
+}
+
+void app_organizers::write_reminders() {
+    const QString list = FileDialogs::open_file(this, "Reminders from a tracked list", "Tracked lists (*.xlsx *.csv)",
+                                                chooser_folder());
+    pellinor::root_logger().info("File selected: {}", list.toStdString());
+    if (list.isEmpty()) {
+        return;
+    }
+    pellinor::ReminderRequest request;
+    request.list = std::filesystem::path(list.toStdU16String());
+    if (letters_->letters_on()) {
+        request.letters_template = letters_->letter_template();
+        request.letters_each = letters_->letters_each();
+    }
+    request.tax_year = run_settings().year_version;
+    request.now = static_cast<std::int64_t>(std::time(nullptr));
+    controls_->clear_results();
+    try {
+        const pellinor::Reminders reminders = pellinor::write_reminders(request);
+        controls_->update_current_message(
+            reminders.message + (reminders.lines > 0 ? "\nOutstanding: " + pellinor::reminder_counts(reminders) : ""),
+            reminders.lines > 0 ? Emphasis::strong : Emphasis::neutral);
+        pellinor::RunOutcome written;
+        written.written = reminders.written;
+        controls_->show_written(written, pellinor::native_text(request.list.parent_path()) + "/");
+    } catch (const pellinor::UserError& e) {
+        controls_->update_current_message(e.what(), Emphasis::error);
+    }
 }
 
 void app_organizers::inspect_organizer() {
@@ -324,8 +362,12 @@ void app_organizers::run_finished(const pellinor::RunOutcome& outcome,
     controls_->open(outcome.written.front());
 }
 
+std::vector<QWidget*> app_organizers::sections() const {
+    return {package_, layout_, checklist_, file_, letters_, support_};
+}
+
 void app_organizers::set_choices_enabled(bool enabled) {
-    for (QWidget* section : std::initializer_list<QWidget*>{package_, layout_, checklist_, file_, support_}) {
+    for (QWidget* section : sections()) {
         section->setEnabled(enabled);
     }
 }

@@ -13,6 +13,7 @@
 
 class ChecklistSection;
 class FileSection;
+class LettersSection;
 class LayoutSection;
 class PackageSection;
 class QScrollArea;
@@ -63,6 +64,9 @@ class app_organizers : public QWidget {
     // organizer folder (the folder the program started in until one is
     // chosen).
     void handler_configure_logger();
+    // "Reminders from a tracked list...": chooses a tracked list and writes
+    // its reminders (and reminder letters when letters are ticked) beside it.
+    void write_reminders();
     // "Reset to defaults": stops the support log, forgets the kept settings
     // and asks the window to show the first state again.
     void reset_to_defaults();
@@ -101,6 +105,8 @@ class app_organizers : public QWidget {
     // Starts a run on the worker thread with every choice locked.
     void start_run(const pellinor::RunSettings& settings, pellinor::ReadingUses uses, Making making);
     void run_finished(const pellinor::RunOutcome& outcome, const pellinor::RunSettings& settings);
+    // The sections of choices, top to bottom.
+    std::vector<QWidget*> sections() const;
     void set_choices_enabled(bool enabled);
     // The folder a drop names: the folder itself, or the folder of one PDF.
     static std::optional<QString> dropped_folder(const QDropEvent& event);
@@ -116,6 +122,7 @@ class app_organizers : public QWidget {
     LayoutSection* layout_ = nullptr;
     ChecklistSection* checklist_ = nullptr;
     FileSection* file_ = nullptr;
+    LettersSection* letters_ = nullptr;
     SupportSection* support_ = nullptr;
     RunControls* controls_ = nullptr;
     RunController* controller_ = nullptr;

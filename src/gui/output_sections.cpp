@@ -61,6 +61,15 @@ LayoutSection::LayoutSection(KeptSettings& kept, QWidget* parent) : PanelSection
                        pellinor::layout_separate_files});
     place(layout_);
     kept.keep(layout_, "layout");
+    connect(layout_, &QComboBox::currentTextChanged, this, &LayoutSection::layout_chosen);
+}
+
+QString LayoutSection::layout() const {
+    return layout_->currentText();
+}
+
+QString FileSection::file_type() const {
+    return file_type_->currentText();
 }
 
 void LayoutSection::fill(pellinor::RunSettings& settings) const {
@@ -74,6 +83,7 @@ FileSection::FileSection(KeptSettings& kept, QWidget* parent) : PanelSection(par
     file_type_->addItems({"xlsx", "csv"});
     place(file_type_);
     kept_.keep(file_type_, "file_type");
+    connect(file_type_, &QComboBox::currentTextChanged, this, &FileSection::file_type_chosen);
 
     add_label(extra_sheets_text);
     auto* choose = new QPushButton("Set path to e&xtra sheets");

@@ -19,6 +19,10 @@ class LayoutSection : public PanelSection {
   public:
     explicit LayoutSection(KeptSettings& kept, QWidget* parent = nullptr);
     void fill(pellinor::RunSettings& settings) const;
+    QString layout() const;
+
+  signals:
+    void layout_chosen(const QString& layout);
 
   private:
     QComboBox* layout_;
@@ -32,11 +36,15 @@ class FileSection : public PanelSection {
   public:
     explicit FileSection(KeptSettings& kept, QWidget* parent = nullptr);
     void fill(pellinor::RunSettings& settings) const;
+    QString file_type() const;
 
     // "Set path to extra sheets": a chosen workbook is shown and used;
     // cancelling keeps the earlier choice, so the label always names what
     // is used.
     void set_path_to_extra_sheets();
+
+  signals:
+    void file_type_chosen(const QString& file_type);
 
   private:
     void use_extra_sheets(const QString& path);

@@ -28,6 +28,8 @@
 #include "support/tax_year.h"
 #include "support/temp_dir.h"
 #include "support/unwritable.h"
+#include "support/xlsx_parts.h"
+#include "workbook/xlsx_reader.h"
 #include "support/version.h"
 
 using pellinor::testing::TempDir;
@@ -569,7 +571,7 @@ class AppOrganizersTest : public QObject {
             }
         }
         QVERIFY(std::is_sorted(places.begin(), places.end()));
-        QCOMPARE(places.size(), std::size_t{7});  // the three Open buttons wait for a run
+        QCOMPARE(places.size(), std::size_t{8});  // the three Open buttons wait for a run, the template for letters
 
         QSet<QString> mnemonics;
         for (QPushButton* b : panel->findChildren<QPushButton*>()) {
@@ -876,6 +878,35 @@ class AppOrganizersTest : public QObject {
         QVERIFY(!inspection.startsWith(q(dir.folder())));
         QVERIFY(child<QLabel>(panel, "current_organizer")->text().contains("cannot be written to"));
         QFile::remove(inspection);
+    }
+
+    // Letters and tracking from the window: the letters beside the list, a
+    // tracked list, and reminders from it; tracking is offered only where the
+    // list has a row per document line.
+    void lettersTrackingAndRemindersFromTheWindow() {
+        TempDir dir;
+        copy_samples(dir, "drake");
+        app_organizers* panel = open_window();
+        child<QCheckBox>(panel, "timestamp_checkbox")->setChecked(false);
+        QVERIFY(!child<QPushButton>(panel, "button_letter_template")->isEnabled());
+        child<QCheckBox>(panel, "letters_checkbox")->setChecked(true);
+        QVERIFY(child<QPushButton>(panel, "button_letter_template")->isEnabled());
+        child<QComboBox>(panel, "combo_output_format")->setCurrentText("One line per organizer");
+        QVERIFY(!child<QCheckBox>(panel, "track_checkbox")->isEnabled());
+        child<QComboBox>(panel, "combo_output_format")->setCurrentText("One line per entry");
+        child<QCheckBox>(panel, "track_checkbox")->setChecked(true);
+        run_from_window(panel, dir, "Drake");
+        QVERIFY(std::filesystem::exists(dir / "Request Letters.docx"));
+        const auto rows = pellinor::testing::shown_rows(
+            pellinor::read_xlsx_sheets(dir / "Document Request List.xlsx").at(0));
+        QVERIFY(std::find(rows[0].begin(), rows[0].end(), "Status") != rows[0].end());
+        QVERIFY(child<QLabel>(panel, "current_organizer")->text().contains("Request letters written to"));
+
+        FileDialogs::set_next_file(q((dir / "Document Request List.xlsx").string()));
+        child<QPushButton>(panel, "button_reminders")->click();
+        QVERIFY(child<QLabel>(panel, "current_organizer")->text().startsWith("Reminders written to"));
+        QVERIFY(std::filesystem::exists(dir / "Reminders.xlsx"));
+        QVERIFY(std::filesystem::exists(dir / "Reminder Letters.docx"));
     }
 
     void closingDuringARunStopsItAndWritesNothing() {

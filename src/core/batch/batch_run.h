@@ -36,10 +36,6 @@ struct RunOutcome {
     std::string findings;                       // what the uses found, in one line ("" for nothing to say)
 };
 
-// The uses of a run, the first of them the one whose end the status line
-// shows first (the list, an inspection ...).
-using ReadingUses = std::vector<std::unique_ptr<ReadingUse>>;
-
 // One batch run: every PDF of the organizer folder through the reader of
 // the chosen package, each organizer handed to the run's uses, which write
 // what they make at the end. The run reads only its own copy of the

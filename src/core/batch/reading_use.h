@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -91,5 +92,9 @@ class ReadingUse {
     // its output cannot be written; then nothing more of it is written.
     virtual End finish(const Finish& run) = 0;
 };
+
+// The uses of a run, the first of them the one whose end the status line
+// shows first (the list, an inspection ...).
+using ReadingUses = std::vector<std::unique_ptr<ReadingUse>>;
 
 }  // namespace pellinor

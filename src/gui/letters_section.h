@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <filesystem>
+
+#include "batch/reading_use.h"
+#include "kept_settings.h"
+#include "panel_section.h"
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+// What follows the list: request letters from the office's Word template
+// (or the bundled one), tracking what clients send, a mail-merge sheet, and
+// reminders from a tracked list.
+class LettersSection : public PanelSection {
+    Q_OBJECT
+
+  public:
+    explicit LettersSection(KeptSettings& kept, QWidget* parent = nullptr);
+
+    // The uses of a list run the boxes ask for: the list (tracked or not,
+    // with its mail-merge sheet) and the letters.
+    pellinor::ReadingUses list_uses() const;
+    // The letter template chosen, or the bundled one.
+    std::filesystem::path letter_template() const;
+    bool letters_on() const;
+    bool letters_each() const;
+
+    // Tracking needs a row per document line; the mail-merge sheet a workbook.
+    void follow_layout(const QString& layout);
+    void follow_file_type(const QString& file_type);
+
+  signals:
+    void reminders_asked();  // "Reminders from a tracked list..."
+
+  private:
+    void choose_template();
+    void show_template();
+
+    KeptSettings& kept_;
+    QCheckBox* letters_;
+    QPushButton* choose_template_;
+    QLabel* template_label_;
+    QCheckBox* each_;
+    QCheckBox* track_;
+    QCheckBox* mail_merge_;
+    QString template_path_;  // "" for the bundled template
+};
