@@ -147,7 +147,6 @@ ReadingUse::End DocumentListUse::finish(const Finish& run) {
     }
     if (const std::string line = summary(); !line.empty()) {
         end.message += "\n" + line;
-        end.summary = line;
     }
     return end;
 }
