@@ -60,7 +60,7 @@ TEST(Letters, ABadTemplateStopsFirstAndALetterThatCannotBeWrittenLeavesTheList) 
     testing::write_file(folder / "letter.docx", "not a Word document");
     auto r = testing::batch(folder, {"--letters", native_text(folder / "letter.docx"), "--no-timestamp"});
     EXPECT_EQ(r.exit_code, 2);
-    EXPECT_THAT(r.out, HasSubstr("Cannot read the Word template " + folder.folder() + "letter.docx"));
+    EXPECT_THAT(r.out, HasSubstr("Cannot read the Word template " + path_text(folder / "letter.docx")));
     EXPECT_FALSE(std::filesystem::exists(folder / "Document Request List.xlsx"));
     EXPECT_THAT(r.err, ::testing::Not(HasSubstr("Processing 1")));
 
@@ -68,7 +68,7 @@ TEST(Letters, ABadTemplateStopsFirstAndALetterThatCannotBeWrittenLeavesTheList) 
     r = testing::batch(folder, {"--letters", "--no-timestamp"});
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_THAT(r.out, HasSubstr("Data exported to " + folder.folder() + "Document Request List\n"));
-    EXPECT_THAT(r.out, HasSubstr("Cannot write " + folder.folder() + "Request Letters.docx: it is a folder"));
+    EXPECT_THAT(r.out, HasSubstr("Cannot write " + path_text(folder / "Request Letters.docx") + ": it is a folder"));
     EXPECT_TRUE(std::filesystem::exists(folder / "Document Request List.xlsx"));
 }
 

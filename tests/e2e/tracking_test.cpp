@@ -138,7 +138,7 @@ TEST(Tracking, RemindersOfTheLinesStillOutstanding) {
     const testing::ProgramResult r =
         testing::run_program({PELLINOR_BATCH, "--reminders", native_text(list), "--letters", "--letters-each"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_THAT(r.out, HasSubstr("Reminders written to " + folder.folder() + "Reminders.xlsx: " +
+    EXPECT_THAT(r.out, HasSubstr("Reminders written to " + path_text(folder / "Reminders.xlsx") + ": " +
                                  std::to_string(outstanding) + " lines outstanding"));
     EXPECT_THAT(r.err, HasSubstr("Outstanding: John A and Mary Smith "));
     const Rows reminders = testing::workbook_rows(folder / "Reminders.xlsx");
@@ -168,7 +168,7 @@ TEST(Tracking, WhatCannotBeTrackedStopsFirst) {
     testing::write_file(folder / "Document Request List.xlsx", "damaged");
     r = testing::batch(folder, {"--track", "--no-timestamp"});
     EXPECT_EQ(r.exit_code, 2);
-    EXPECT_THAT(r.out, HasSubstr("Cannot read the workbook " + folder.folder() + "Document Request List.xlsx"));
+    EXPECT_THAT(r.out, HasSubstr("Cannot read the workbook " + path_text(folder / "Document Request List.xlsx")));
     EXPECT_THAT(r.out, HasSubstr("--previous"));
     EXPECT_EQ(testing::read_file(folder / "Document Request List.xlsx"), "damaged");
     EXPECT_THAT(r.err, ::testing::Not(HasSubstr("Processing 1")));  // before any organizer is read

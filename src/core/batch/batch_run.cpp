@@ -7,6 +7,7 @@
 
 #include "batch/folder_listing.h"
 #include "batch/list_use.h"
+#include "batch/organizer_result.h"
 #include "batch/package_recognition.h"
 #include "support/logging.h"
 #include "support/paths.h"
@@ -158,6 +159,26 @@ void BatchRun::read_by_uses(FileResult& result) const {
     }
 }
 
+namespace {
+
+OrganizerResult result_of(const ReportRow& row, OrganizerReading reading) {
+    OrganizerResult result{row, std::move(reading.pdf_path), reading.package, std::move(reading.documents)};
+    if (reading.rows && !reading.rows->empty()) {
+        auto cell = [&](const char* column) {
+            return reading.rows->has_column(column) ? reading.rows->at(0, column).to_string() : std::string();
+        };
+        result.taxpayer_email = cell("Taxpayer Email");
+        result.spouse_email = cell("Spouse Email");
+    }
+    result.pages = std::move(reading.pages);
+    for (PageReading& page : result.pages) {
+        page.record = {};  // the view reads the page's words again with the page it draws
+    }
+    return result;
+}
+
+}  // namespace
+
 void BatchRun::take_result(const std::string& name, FileResult result) {
     write_held_records(result.log);
     OrganizerReading& reading = result.reading;
@@ -196,6 +217,7 @@ void BatchRun::take_result(const std::string& name, FileResult result) {
         outcome_.file_errors.push_back(error);
         row = {text::without_extension(name), {}, 0, ReportRow::Outcome::failed, *reading.failure};
     }
+    panel_.show_result(result_of(row, std::move(reading)));
     outcome_.report.push_back(std::move(row));
 }
 

@@ -2,13 +2,12 @@
 
 #include <string>
 
+#include "batch/emphasis.h"
 #include "resources/organizer_common.h"
 
 namespace pellinor {
 
-// How the status line shows a message: neutral (transparent), "strong"
-// (green) or "error" (red).
-enum class Emphasis { neutral, strong, error };
+struct OrganizerResult;
 
 // The panel as a batch run sees it: the status line, the closing label,
 // the run's two buttons and the progress bar. Implementations hand every
@@ -28,6 +27,8 @@ class RunPanel : public StatusLine {
     // The line that sums up a finished run ("Read {n} organizers: ..."),
     // in error colour when `emphasis` says so.
     virtual void show_run_summary(const std::string& line, Emphasis emphasis) = 0;
+    // One organizer's result, in folder order, as soon as it is read.
+    virtual void show_result(const OrganizerResult&) {}
 };
 
 }  // namespace pellinor

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/run_panel.h"
+#include "batch/emphasis.h"
 #include "resources/organizer_common.h"
 #include "table/data_table.h"
 #include "workbook/table_sheet.h"

@@ -9,7 +9,9 @@
 #include <OutputDev.h>
 #include <PDFDoc.h>
 #include <Page.h>
+#include <SplashOutputDev.h>
 #include <Stream.h>
+#include <splash/SplashBitmap.h>
 #include <goo/GooString.h>
 
 #include <algorithm>
@@ -326,6 +328,31 @@ PageFrame PdfTextDocument::frame(int index) {
     frame.y1 = std::max(box->y1, box->y2);
     frame.rotation = p->getRotate();
     return frame;
+}
+
+PdfTextDocument::Image PdfTextDocument::render(int index, double scale) {
+    Image image;
+    if (index < 0 || index >= page_count() || scale <= 0) {
+        return image;
+    }
+    SplashColor paper{255, 255, 255};
+    SplashOutputDev device(splashModeRGB8, 1, false, paper);
+    device.startDoc(impl_->doc.get());
+    impl_->doc->displayPage(&device, index + 1, 72 * scale, 72 * scale, 0, /*useMediaBox*/ true, /*crop*/ false,
+                            /*printing*/ false);
+    SplashBitmap* bitmap = device.getBitmap();
+    if (bitmap == nullptr || bitmap->getWidth() <= 0 || bitmap->getHeight() <= 0) {
+        return image;
+    }
+    image.width = bitmap->getWidth();
+    image.height = bitmap->getHeight();
+    const auto row = static_cast<std::size_t>(image.width) * 3;
+    image.rgb.resize(row * static_cast<std::size_t>(image.height));
+    for (int y = 0; y < image.height; ++y) {
+        const unsigned char* from = bitmap->getDataPtr() + static_cast<std::ptrdiff_t>(y) * bitmap->getRowSize();
+        std::copy(from, from + row, image.rgb.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y)));
+    }
+    return image;
 }
 
 PageText PdfTextDocument::page(int index) {

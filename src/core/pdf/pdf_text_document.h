@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "pdf/page_text.h"
 #include "support/user_error.h"
@@ -39,6 +40,17 @@ class PdfTextDocument {
     PageText page(int index);
     // How page `index` shows in the frame of its text.
     PageFrame frame(int index);
+
+    // Page `index` drawn as it shows (its MediaBox, rotation applied, form
+    // fields' appearances included) at `scale` pixels a point: rows from the
+    // top, three bytes (red, green, blue) a pixel. An empty image when the
+    // page cannot be drawn.
+    struct Image {
+        int width = 0;
+        int height = 0;
+        std::vector<unsigned char> rgb;
+    };
+    Image render(int index, double scale);
 
   private:
     struct Impl;
