@@ -61,16 +61,18 @@ TEST(OrderedPool, TakesEveryItemInOrderOnTheCallingThreadWhateverTheTimes) {
         Watcher run;
         OrderedPool<int> pool;
         int started_by_first_take = 0;
-        // The first items are the slowest: later ones finish first and wait,
-        // and no more than twice the threads start meanwhile.
-        EXPECT_TRUE(pool.run(threads, 9, run.work([](std::size_t i) { return static_cast<int>(9 - i) * 3; }),
+        // The first item is the slowest: later ones finish first and wait,
+        // and no more than the window's worth start meanwhile.
+        const std::size_t ahead = OrderedPool<int>::ahead_per_thread * static_cast<std::size_t>(threads);
+        const std::size_t count = ahead + 20;
+        EXPECT_TRUE(pool.run(threads, count, run.work([](std::size_t i) { return i == 0 ? 60 : 0; }),
                              run.announce(), run.take([&](std::size_t i) {
                                  if (i == 0) {
                                      started_by_first_take = run.started;
                                  }
                              })));
-        EXPECT_EQ(run.seen, announced_and_taken(9)) << threads << " threads";
-        EXPECT_LE(started_by_first_take, 2 * threads + 1);
+        EXPECT_EQ(run.seen, announced_and_taken(count)) << threads << " threads";
+        EXPECT_LE(started_by_first_take, static_cast<int>(ahead) + 1);
         EXPECT_FALSE(run.off_caller);
     }
     Watcher none;
@@ -85,14 +87,15 @@ TEST(OrderedPool, AStopTakesNothingMoreAndStartsNoFurtherItem) {
     {
         Watcher run;
         OrderedPool<int> pool;
-        EXPECT_FALSE(pool.run(2, 50, run.work([](std::size_t) { return 1; }), run.announce(),
+        EXPECT_FALSE(pool.run(2, 200, run.work([](std::size_t) { return 1; }), run.announce(),
                               run.take([&](std::size_t i) {
                                   if (i == 2) {
                                       pool.stop();
                                   }
                               })));
         EXPECT_EQ(run.seen, announced_and_taken(3));
-        EXPECT_LE(run.started, 3 + 2 * 2);  // no further than twice the threads ahead
+        // no further than the window ahead
+        EXPECT_LE(run.started, static_cast<int>(3 + OrderedPool<int>::ahead_per_thread * 2));
     }
     {
         Watcher run;

@@ -15,13 +15,17 @@ namespace pellinor {
 
 // Works through items 0..n-1 on a few threads and hands the results back on
 // the calling thread in item order, each as soon as it and all before it are
-// there. A worker starts no item more than twice the thread count ahead of
-// the next to be taken, so that a slow item holds back few finished ones.
+// there. A worker starts no item more than ahead_per_thread times the thread
+// count ahead of the next to be taken: far enough that a worker seldom waits
+// for a slow item on another (organizers differ in size by ten times), near
+// enough that the finished items held back stay few.
 // stop() may be called from any thread: no further item starts, items under
 // way finish, and nothing more is taken.
 template <typename Result>
 class OrderedPool {
   public:
+    static constexpr std::size_t ahead_per_thread = 16;
+
     void stop() {
         {
             std::lock_guard lock(mutex_);
@@ -42,7 +46,7 @@ class OrderedPool {
              const std::function<void(std::size_t)>& announce,
              const std::function<void(std::size_t, Result)>& take) {
         std::vector<Slot> results(count);
-        const std::size_t ahead = 2 * static_cast<std::size_t>(std::max(threads, 1));
+        const std::size_t ahead = ahead_per_thread * static_cast<std::size_t>(std::max(threads, 1));
         std::size_t next = 0;    // the next item to start, under mutex_
         std::size_t taking = 0;  // the next item to be taken, under mutex_
         auto worker = [&] {
