@@ -9,6 +9,7 @@
 #include "batch/batch_run.h"
 #include "e2e/e2e_support.h"
 #include "inspect/inspection.h"
+#include "inspect/organizer_pages.h"
 #include "organizer_builder/damage.h"
 #include "organizer_builder/organizers.h"
 #include "pdf/pdf_syntax.h"
@@ -118,6 +119,33 @@ void expect_readable(const PageOverlay& o, const std::vector<Word>& words, const
     }
 }
 
+// The window's view of an organizer after a run that kept no pages draws
+// on each page what its inspection draws, over the page as it prints.
+void expect_drawn_as_inspected(const OrganizerResult& result, const std::vector<PageOverlay>& inspected) {
+    OrganizerPages pages(result);
+    ASSERT_EQ(static_cast<std::size_t>(pages.page_count()), inspected.size());
+    for (int i = 0; i < pages.page_count(); ++i) {
+        const OrganizerPages::Page page = pages.page(i, 0.5);
+        const PageOverlay& expected = inspected[static_cast<std::size_t>(i)];
+        const std::string where = result.row.file_name + " page " + std::to_string(i);
+        EXPECT_NEAR(page.image.width, expected.frame.width() * 0.5, 1) << where;
+        EXPECT_NEAR(page.image.height, expected.frame.height() * 0.5, 1) << where;
+        ASSERT_EQ(page.overlay.rects.size(), expected.rects.size()) << where;
+        for (std::size_t r = 0; r < expected.rects.size(); ++r) {
+            EXPECT_EQ(page.overlay.rects[r].box, expected.rects[r].box) << where;
+        }
+        std::vector<std::string> texts, expected_texts;
+        for (const PageOverlay::Text& t : page.overlay.texts) {
+            texts.push_back(t.text);
+        }
+        for (const PageOverlay::Text& t : expected.texts) {
+            expected_texts.push_back(t.text);
+        }
+        EXPECT_EQ(texts, expected_texts) << where;
+        EXPECT_EQ(page.overlay.lines.size(), expected.lines.size()) << where;
+    }
+}
+
 // Every sample folder, and organizers whose pages are turned and whose
 // MediaBox origin is moved: each organizer gets an inspection that opens
 // with the key, draws on each page a caption for each field that hides
@@ -171,7 +199,7 @@ TEST(Inspection, EveryPackagesOrganizersAreDrawnReadably) {
                                    .organizer_location = dir.folder(),
                                    .ticked_entries = *checklist_for(c.package),
                                    .year_version = "2025"};
-        testing::FakePanel panel;
+        testing::FakePanel panel, window;
         auto kept = std::make_unique<KeptInspections>(native_text(dir / "out"));
         KeptInspections& inspections = *kept;
         ReadingUses uses;
@@ -179,6 +207,7 @@ TEST(Inspection, EveryPackagesOrganizersAreDrawnReadably) {
         BatchRun run(settings, panel, std::move(uses));
         run.handler_preparing_data();
         ASSERT_FALSE(inspections.readings.empty());
+        BatchRun(settings, window, {}).handler_preparing_data();  // as the window runs: no pages kept
 
         for (const OrganizerReading& reading : inspections.readings) {
             const std::filesystem::path inspection =
@@ -190,6 +219,10 @@ TEST(Inspection, EveryPackagesOrganizersAreDrawnReadably) {
             EXPECT_THAT(inspected.page(0).text, ::testing::HasSubstr("How to read this inspection"));
             EXPECT_THAT(inspected.page(0).text, ::testing::HasSubstr("Tax year: 2025"));
             const std::vector<PageOverlay> overlays = inspection_overlays(reading, inspected_frames(reading));
+            const auto result = std::find_if(window.results.begin(), window.results.end(),
+                                             [&](const OrganizerResult& r) { return r.pdf_path == reading.pdf_path; });
+            ASSERT_NE(result, window.results.end());
+            expect_drawn_as_inspected(*result, overlays);
             for (const PageReading& page : reading.pages) {
                 const std::string where =
                     shown_text(reading.pdf_path) + " page " + std::to_string(page.page_number);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/organizer_result.h"
 #include "batch/run_panel.h"
 
 namespace pellinor::testing {
@@ -34,6 +35,7 @@ class FakePanel : public RunPanel {
     }
 
     void show_run_summary(const std::string& line, Emphasis emphasis) override { summary = {line, emphasis}; }
+    void show_result(const OrganizerResult& result) override { results.push_back(result); }
 
     const Message& last() const { return messages.back(); }
 
@@ -45,6 +47,7 @@ class FakePanel : public RunPanel {
     std::vector<bool> buttons;
     std::vector<std::string> progress;
     std::optional<Message> summary;
+    std::vector<OrganizerResult> results;
 };
 
 }  // namespace pellinor::testing

@@ -311,14 +311,11 @@ std::vector<PageFrame> inspected_frames(const OrganizerReading& reading) {
     return frames;
 }
 
-std::vector<PageOverlay> inspection_overlays(const OrganizerReading& reading,
-                                             const std::vector<PageFrame>& frames) {
-    // The widgets of the form fields read, on their own pages, each once.
+std::map<int, std::vector<DrawnField>> drawn_widgets(const std::vector<PageReading>& pages,
+                                                     const std::vector<PageFrame>& frames) {
     std::map<int, std::vector<DrawnField>> widgets;
     std::set<std::tuple<std::string, int, double, double>> drawn;
-    std::map<int, const PageReading*> by_page;
-    for (const PageReading& page : reading.pages) {
-        by_page[page.page_number] = &page;
+    for (const PageReading& page : pages) {
         for (const FieldReading& f : page.fields) {
             for (const FormFields::Field::Widget& w : f.widgets) {
                 const auto on = static_cast<std::size_t>(w.page);
@@ -331,11 +328,22 @@ std::vector<PageOverlay> inspection_overlays(const OrganizerReading& reading,
             }
         }
     }
+    return widgets;
+}
+
+const PageReading* reading_of_page(const std::vector<PageReading>& pages, int page) {
+    const auto found =
+        std::find_if(pages.begin(), pages.end(), [&](const PageReading& p) { return p.page_number == page; });
+    return found == pages.end() ? nullptr : &*found;
+}
+
+std::vector<PageOverlay> inspection_overlays(const OrganizerReading& reading,
+                                             const std::vector<PageFrame>& frames) {
+    std::map<int, std::vector<DrawnField>> widgets = drawn_widgets(reading.pages, frames);
     const PackageInfo& package = package_info(reading.package);
     std::vector<PageOverlay> overlays;
     for (int i = 0; i < static_cast<int>(frames.size()); ++i) {
-        const auto read = by_page.find(i);
-        const PageReading* page = read == by_page.end() ? nullptr : read->second;
+        const PageReading* page = reading_of_page(reading.pages, i);
         overlays.push_back(inspection_overlay(page, i, package, frames[static_cast<std::size_t>(i)],
                                               page != nullptr ? page->record.words : std::vector<Word>{},
                                               widgets[i]));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -74,6 +75,15 @@ std::vector<PageOverlay> inspection_summary(const OrganizerReading& reading, int
 // the reader failed before it opened the PDF, as the PDF gives them. Throws
 // PdfError (a damaged PDF, one without pages).
 std::vector<PageFrame> inspected_frames(const OrganizerReading& reading);
+
+// The form fields read on `pages`, drawn at their widgets, each once, by
+// the page they stand on (widgets on no page of `frames` left out).
+std::map<int, std::vector<DrawnField>> drawn_widgets(const std::vector<PageReading>& pages,
+                                                     const std::vector<PageFrame>& frames);
+
+// What the page loop did with page `page` (0-based), or nullptr when it
+// did not come to it.
+const PageReading* reading_of_page(const std::vector<PageReading>& pages, int page);
 
 // The drawings over each of the organizer's pages (inspection_overlay), the
 // widgets of its form fields on the pages they stand on.

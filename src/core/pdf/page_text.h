@@ -12,6 +12,8 @@ struct BBox {
     double top = 0;
     double x1 = 0;
     double bottom = 0;
+
+    friend bool operator==(const BBox&, const BBox&) = default;
 };
 
 // How a page's user space shows in the frame of the page model (points
