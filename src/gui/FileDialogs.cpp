@@ -1,6 +1,8 @@
 #include "FileDialogs.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
+#include <utility>
 
 std::optional<QString> FileDialogs::next_directory_;
 std::optional<QString> FileDialogs::next_file_;
@@ -8,10 +10,8 @@ QString FileDialogs::last_folder_;
 
 QString FileDialogs::existing_directory(QWidget* parent, const QString& caption, const QString& folder) {
     last_folder_ = folder;
-    if (next_directory_) {
-        const QString answer = *next_directory_;
-        next_directory_.reset();
-        return answer;
+    if (const std::optional<QString> answer = std::exchange(next_directory_, std::nullopt)) {
+        return *answer;
     }
     return QFileDialog::getExistingDirectory(parent, caption, folder);
 }
@@ -19,12 +19,19 @@ QString FileDialogs::existing_directory(QWidget* parent, const QString& caption,
 QString FileDialogs::open_file(QWidget* parent, const QString& caption, const QString& filter,
                                const QString& folder) {
     last_folder_ = folder;
-    if (next_file_) {
-        const QString answer = *next_file_;
-        next_file_.reset();
-        return answer;
+    if (const std::optional<QString> answer = std::exchange(next_file_, std::nullopt)) {
+        return *answer;
     }
     return QFileDialog::getOpenFileName(parent, caption, folder, filter);
+}
+
+QString FileDialogs::save_file(QWidget* parent, const QString& caption, const QString& filter,
+                               const QString& suggested) {
+    last_folder_ = QFileInfo(suggested).absolutePath();
+    if (const std::optional<QString> answer = std::exchange(next_file_, std::nullopt)) {
+        return *answer;
+    }
+    return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
 }
 
 void FileDialogs::set_next_directory(const QString& answer) {

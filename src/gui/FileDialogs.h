@@ -17,10 +17,16 @@ class FileDialogs {
     // when given.
     static QString open_file(QWidget* parent, const QString& caption, const QString& filter,
                              const QString& folder = {});
+    // The file to write, or "" when cancelled; the chooser opens at
+    // `suggested` (a folder and a file name) and asks before replacing a
+    // file.
+    static QString save_file(QWidget* parent, const QString& caption, const QString& filter,
+                             const QString& suggested);
     // The folder the last chooser was asked to open at (tests).
     static QString last_folder() { return last_folder_; }
 
     static void set_next_directory(const QString& answer);
+    // The answer of the next open or save chooser.
     static void set_next_file(const QString& answer);
 
   private:

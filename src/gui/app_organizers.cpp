@@ -7,9 +7,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMimeData>
-#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -29,22 +27,16 @@
 #include "letters_section.h"
 #include "output_sections.h"
 #include "package_section.h"
+#include "results_view.h"
 #include "run_controller.h"
 #include "run_controls.h"
-#include "support/installation.h"
+#include "workspace.h"
 #include "support/logging.h"
 #include "support/paths.h"
 
 using pellinor::Emphasis;
 
 namespace {
-
-const QString instructions = QStringLiteral(
-    "\nWelcome to the Quorvane Pellinor.\n"
-    "This program will harvest data from PDF organizers in a specified folder.\n"
-    "It will save the list in the same folder as an Excel file called \"Document Request List\" and the time "
-    "(see the options below).\n"
-    "If you have any issues, please submit a ticket by going to our website.\n\n");
 
 const QString folder_key = "folder";
 
@@ -97,11 +89,12 @@ bool writable(const QString& folder) {
 app_organizers::app_organizers(QWidget* parent, pellinor::SupportLog support_log)
     : QWidget(parent), support_log_(std::move(support_log)), start_folder_(std::filesystem::current_path()) {
     setAcceptDrops(true);
+    controls_ = new RunControls;
+    controller_ = new RunController(this);
     auto* column_widget = new QWidget;
     auto* column = new QVBoxLayout(column_widget);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(0, 8, 0, 0);
     column->setSpacing(0);
-    build_header(column);
     package_ = new PackageSection(kept_);
     layout_ = new LayoutSection(kept_);
     checklist_ = new ChecklistSection(kept_);
@@ -124,14 +117,22 @@ app_organizers::app_organizers(QWidget* parent, pellinor::SupportLog support_log
     options_area_->setFrameShape(QFrame::NoFrame);
     options_area_->setWidget(column_widget);
 
-    controls_ = new RunControls;
-    controller_ = new RunController(this);
+    results_ = new ResultsView(QColor(controls_->colour(RunControls::red)));
+    results_->setObjectName("results");
+    workspace_ = new Workspace(slim_header(controls_->colour(RunControls::red)), options_area_, controls_,
+                               results_, kept_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(options_area_, 1);
-    layout->addWidget(controls_, 0);
+    layout->addWidget(workspace_);
 
+    connect(controls_, &RunControls::result_taken, this,
+            [this](std::shared_ptr<const pellinor::OrganizerResult> result) {
+                if (making_ == Making::list) {
+                    results_->add(std::move(result));
+                }
+            });
+    connect(results_, &ResultsView::open_asked, this, [this](const std::string& pdf) { controls_->open(pdf); });
+    connect(results_, &ResultsView::save_inspection_asked, this, &app_organizers::save_inspection);
     connect(package_, &PackageSection::folder_asked, this, &app_organizers::set_path_to_organizers);
     connect(package_, &PackageSection::package_chosen, this, &app_organizers::build_checkbox_filters_pages);
     connect(checklist_, &ChecklistSection::refresh_asked, this,
@@ -147,36 +148,6 @@ app_organizers::app_organizers(QWidget* parent, pellinor::SupportLog support_log
 
 app_organizers::~app_organizers() {
     stop_run();
-}
-
-void app_organizers::build_header(QVBoxLayout* column) {
-    const QString logo_path =
-        QString::fromStdU16String(pellinor::resource_path("assets/QVN-Logo-V2-transparency.png").u16string());
-    QPixmap logo(logo_path);
-    if (logo.isNull()) {
-        throw std::runtime_error("The logo " + logo_path.toStdString() + " is missing or cannot be read");
-    }
-    auto* header = new QWidget;
-    auto* rows = new QVBoxLayout(header);
-    rows->setContentsMargins(20, 10, 20, 0);
-    auto* logo_label = new QLabel;
-    logo_label->setPixmap(logo.scaled(600, 214, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    rows->addWidget(logo_label);
-    auto* welcome = new QLabel(instructions);
-    welcome->setTextFormat(Qt::PlainText);
-    welcome->setWordWrap(true);
-    rows->addWidget(welcome);
-    if (pellinor::root_level() == spdlog::level::debug) {
-        auto* debug = new QLabel(
-            "Debug logging is on (started with -log debug): every page is dumped into the organizer folder. "
-            "Start without -log debug for everyday use.");
-        debug->setWordWrap(true);
-        const bool dark = palette().color(QPalette::Window).lightness() < 128;
-        debug->setStyleSheet(QString("background-color: ") +
-                             (dark ? RunControls::red.dark : RunControls::red.light) + ";");
-        rows->addWidget(debug);
-    }
-    column->addWidget(header);
 }
 
 void app_organizers::restore_kept_choices() {
@@ -328,6 +299,26 @@ void app_organizers::inspect_organizer() {
     start_run(settings, std::move(uses), Making::inspection);
 }
 
+void app_organizers::save_inspection(const std::string& pdf_path) {
+    const QString suggested = native_path(pellinor::native_text(pellinor::inspection_path(pdf_path, "")));
+    QString out = FileDialogs::save_file(this, "Save Inspection PDF", "PDF files (*.pdf)", suggested);
+    pellinor::root_logger().info("File selected: {}", out.toStdString());
+    if (out.isEmpty()) {
+        return;
+    }
+    if (!out.endsWith(".pdf", Qt::CaseInsensitive)) {
+        out += ".pdf";
+    }
+    const QFileInfo file(native_path(pdf_path));
+    pellinor::RunSettings settings = last_run_;
+    settings.organizer_location = file.absolutePath().toStdString() + "/";
+    settings.only_file = file.fileName().toStdString();
+    settings.write_run_report = false;
+    pellinor::ReadingUses uses;
+    uses.push_back(std::make_unique<pellinor::InspectionUse>("", std::filesystem::path(out.toStdU16String())));
+    start_run(settings, std::move(uses), Making::saved_inspection);
+}
+
 void app_organizers::start_run(const pellinor::RunSettings& settings, pellinor::ReadingUses uses,
                                Making making) {
     making_ = making;
@@ -337,6 +328,9 @@ void app_organizers::start_run(const pellinor::RunSettings& settings, pellinor::
     controls_->set_run_buttons_enabled(false);
     if (making == Making::list) {
         controls_->clear_results();
+        last_run_ = settings;
+        results_->start_run(settings.bold_doc_label && settings.file_type == "xlsx");
+        workspace_->show_results();
     }
     emit reading(QString::fromStdString(settings.organizer_location + settings.only_file));
     controller_->start(settings, std::move(uses), *controls_);
@@ -350,8 +344,8 @@ void app_organizers::run_finished(const pellinor::RunOutcome& outcome,
         controls_->show_written(outcome, settings.organizer_location);
         return;
     }
-    if (outcome.written.empty()) {
-        return;
+    if (outcome.written.empty() || making_ == Making::saved_inspection) {
+        return;  // the status line says what was written, or why nothing was
     }
     if (inspection_moved_from_) {
         controls_->update_current_message(outcome.message + " (the organizer's folder " +
@@ -370,6 +364,7 @@ void app_organizers::set_choices_enabled(bool enabled) {
     for (QWidget* section : sections()) {
         section->setEnabled(enabled);
     }
+    results_->set_actions_enabled(enabled);
 }
 
 void app_organizers::reset_to_defaults() {

@@ -17,14 +17,16 @@ class LettersSection;
 class LayoutSection;
 class PackageSection;
 class QScrollArea;
-class QVBoxLayout;
+class ResultsView;
 class RunControls;
 class RunController;
 class SupportSection;
+class Workspace;
 
-// The exporter panel, the whole user interface of the window: above, a
-// vertically scrolling column of the logo, the instructions and the
-// sections of choices; below, always in view, the run controls. It builds
+// The exporter panel, the whole user interface of the window, laid out by
+// Workspace: the slim header; a vertically scrolling column of the
+// sections of choices; the run controls, always in view; and the results
+// of the last run (ResultsView), which come forward when a run starts. It builds
 // a run's settings from the choices when the run starts, locks every choice
 // while the run is under way, keeps the user's choices between starts
 // (KeptSettings), and starts the runs on a worker thread (RunController).
@@ -60,6 +62,10 @@ class app_organizers : public QWidget {
     // beside it (in the system's temporary folder, said so, when its folder
     // cannot be written to), then opens it.
     void inspect_organizer();
+    // "Save Inspection PDF..." of a result: asks where, then writes the
+    // organizer's inspection there, read with the settings of the run that
+    // gave the result.
+    void save_inspection(const std::string& pdf_path);
     // "Create Logs for Support": starts or stops the support log in the
     // organizer folder (the folder the program started in until one is
     // chosen).
@@ -78,6 +84,8 @@ class app_organizers : public QWidget {
     const std::optional<std::string>& organizer_location() const { return organizer_location_; }
     RunControls& run_controls() const { return *controls_; }
     QScrollArea* options_area() const { return options_area_; }
+    ResultsView& results() const { return *results_; }
+    Workspace& workspace() const { return *workspace_; }
 
     // Asks a run under way to stop at the next file boundary and waits for
     // it; the run then writes nothing. Called when the window closes.
@@ -98,9 +106,8 @@ class app_organizers : public QWidget {
 
   private:
     // What the run under way makes.
-    enum class Making { list, inspection };
+    enum class Making { list, inspection, saved_inspection };
 
-    void build_header(QVBoxLayout* column);
     void restore_kept_choices();
     // Starts a run on the worker thread with every choice locked.
     void start_run(const pellinor::RunSettings& settings, pellinor::ReadingUses uses, Making making);
@@ -126,6 +133,9 @@ class app_organizers : public QWidget {
     SupportSection* support_ = nullptr;
     RunControls* controls_ = nullptr;
     RunController* controller_ = nullptr;
+    ResultsView* results_ = nullptr;
+    Workspace* workspace_ = nullptr;
+    pellinor::RunSettings last_run_;  // the settings of the last list run, for its results
     std::optional<std::string> organizer_location_;
     Making making_ = Making::list;
     std::optional<std::string>

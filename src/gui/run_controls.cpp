@@ -33,7 +33,8 @@ class StatusArea : public QScrollArea {
         const int width = viewport()->width() > 0 ? viewport()->width() : label_->sizeHint().width();
         return {QScrollArea::sizeHint().width(), std::min(label_->heightForWidth(width), most_height_)};
     }
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    // As narrow as the window likes: a long path breaks where it must.
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
 
   protected:
     // A new width asks the layout for a new height (as a new text does).
@@ -92,6 +93,7 @@ RunControls::RunControls(QWidget* parent)
     progress_->setFormat("%v of %m files");
     layout->addWidget(progress_);
     summary_ = plain_label("run_summary");
+    summary_->setWordWrap(true);
     layout->addWidget(summary_);
 
     auto* buttons = new QHBoxLayout;
@@ -121,6 +123,7 @@ RunControls::RunControls(QWidget* parent)
 
     closing_ = plain_label("closing_message");
     closing_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    closing_->setWordWrap(true);
     layout->addWidget(closing_);
 }
 
@@ -191,6 +194,12 @@ void RunControls::show_run_summary(const std::string& line, Emphasis emphasis) {
     on_window_thread([this, line = QString::fromStdString(line), emphasis] {
         summary_->setText(line);
         summary_->setStyleSheet(background(emphasis));
+    });
+}
+
+void RunControls::show_result(const pellinor::OrganizerResult& result) {
+    on_window_thread([this, result = std::make_shared<const pellinor::OrganizerResult>(result)] {
+        emit result_taken(result);
     });
 }
 

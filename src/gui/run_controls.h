@@ -3,11 +3,13 @@
 #include <QUrl>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "batch/batch_run.h"
+#include "batch/organizer_result.h"
 #include "batch/run_panel.h"
 
 class QLabel;
@@ -36,6 +38,8 @@ class RunControls : public QWidget, public pellinor::RunPanel {
     void set_run_buttons_enabled(bool enabled) override;
     void set_progress(int done, int total) override;
     void show_run_summary(const std::string& line, pellinor::Emphasis emphasis) override;
+    // Hands a copy to result_taken on the window's thread.
+    void show_result(const pellinor::OrganizerResult& result) override;
 
     // "Process Organizers" can be pressed (a folder is chosen, no run is
     // under way).
@@ -68,6 +72,8 @@ class RunControls : public QWidget, public pellinor::RunPanel {
     // The run's two buttons were enabled or disabled by the run, on the
     // window's thread.
     void run_buttons_enabled(bool enabled);
+    // One organizer's result of the run, on the window's thread.
+    void result_taken(std::shared_ptr<const pellinor::OrganizerResult> result);
 
   private:
     // Runs `change` on the window's thread.

@@ -1,6 +1,8 @@
-// Saves a PNG of the window after a run over a folder, so the look can be
-// checked by eye (OUT.png, and OUT-panel.png with the whole scrolling
-// column), at a window size and in the light or a dark appearance:
+// Saves a PNG of the window after a run over a folder, with the first
+// organizer that gave documents selected and its page drawn, so the look
+// can be checked by eye (OUT.png, and OUT-panel.png with the whole
+// scrolling column of options), at a window size and in the light or a
+// dark appearance:
 //
 //   QT_QPA_PLATFORM=offscreen pellinor-screenshot FOLDER PACKAGE OUT.png [WIDTHxHEIGHT] [dark]
 //
@@ -12,12 +14,17 @@
 #include <QScrollArea>
 #include <QSettings>
 #include <QStyleFactory>
+#include <QElapsedTimer>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <cstdio>
 
 #include "App.h"
 #include "FileDialogs.h"
 #include "app_organizers.h"
+#include "page_view.h"
+#include "results_model.h"
+#include "results_view.h"
 #include "support/installation.h"
 #include "support/logging.h"
 
@@ -40,6 +47,30 @@ QPalette dark_palette() {
     p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(130, 130, 130));
     p.setColor(QPalette::Disabled, QPalette::Text, QColor(130, 130, 130));
     return p;
+}
+
+// Selects the first row whose organizer gave documents (else the first)
+// and waits until its page is drawn.
+void select_first_with_documents(ResultsView& results) {
+    QTableView& table = results.table();
+    int row = 0;
+    for (int r = 0; r < table.model()->rowCount(); ++r) {
+        if (table.model()->index(r, ResultsModel::outcome).data().toString() == "documents") {
+            row = r;
+            break;
+        }
+    }
+    table.setFocus();
+    table.selectRow(row);
+    QElapsedTimer waited;
+    waited.start();
+    const PageView& pages = results.pages();
+    while ((pages.drawing() || pages.image().isNull()) && waited.elapsed() < 20000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    for (int i = 0; i < 3; ++i) {
+        QApplication::processEvents();
+    }
 }
 
 }  // namespace
@@ -85,6 +116,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 3; ++i) {
         QApplication::processEvents();
     }
+    select_first_with_documents(panel->results());
     // The window as seen, and the whole column in one picture beside it.
     const QString out = QString::fromLocal8Bit(argv[3]);
     QString whole = out;

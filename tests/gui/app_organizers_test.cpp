@@ -28,27 +28,14 @@
 #include "support/tax_year.h"
 #include "support/temp_dir.h"
 #include "support/unwritable.h"
+#include "gui/gui_support.h"
 #include "support/xlsx_parts.h"
 #include "workbook/xlsx_reader.h"
 #include "support/version.h"
 
-using pellinor::testing::TempDir;
+using namespace gui_testing;
 
 namespace {
-
-QString q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
-// The panel's widget of this name (its name in the code).
-template <class Widget>
-Widget* child(QWidget* panel, const char* name) {
-    auto* found = panel->findChild<Widget*>(name);
-    if (found == nullptr) {
-        qFatal("no widget %s", name);
-    }
-    return found;
-}
 
 // The check boxes of the items checklist, in order.
 std::vector<QCheckBox*> entries(QWidget* panel) {
@@ -78,13 +65,14 @@ QString shown_text(QWidget* w) {
     return {};
 }
 
-// Where a widget stands in reading order: the scrolling column first, top
-// to bottom and left to right, then the pinned controls below it.
+// Where a widget stands in reading order: the header, then the scrolling
+// column, top to bottom and left to right, then the pinned controls below it.
 std::tuple<int, int, int> reading_place(app_organizers* panel, QWidget* w) {
     QWidget* column = panel->options_area()->widget();
     const bool in_column = column->isAncestorOf(w);
     const QPoint at = w->mapTo(in_column ? column : static_cast<QWidget*>(panel), QPoint(0, 0));
-    return {in_column ? 0 : 1, at.y(), at.x()};
+    const int column_top = panel->options_area()->mapTo(panel, QPoint(0, 0)).y();
+    return {in_column ? 0 : at.y() < column_top ? -1 : 1, at.y(), at.x()};
 }
 
 // The widget of the panel that shows `text`, or nullptr.
@@ -112,60 +100,12 @@ void make_pdfs(const TempDir& dir, const std::vector<std::string>& names) {
 
 }  // namespace
 
-class AppOrganizersTest : public QObject {
+class AppOrganizersTest : public QObject, public WindowFixture {
     Q_OBJECT
 
-  private:
-    std::unique_ptr<App> window;
-    std::filesystem::path start_dir;
-    QTemporaryDir kept_dir;  // the kept settings of the tests, never the user's
-
-    app_organizers* open_window() {
-        window = std::make_unique<App>(pellinor::SupportLog("1735689600"));
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window.get())) {
-            qWarning("the window was not shown");
-        }
-        return window->panel();
-    }
-    // A folder of the sample organizers of `package_folder` (all of them,
-    // or the ones named).
-    static void copy_samples(const TempDir& dir, const std::string& package_folder,
-                             const std::vector<std::string>& only = {}) {
-        for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(PELLINOR_SOURCE_DIR) /
-                                                                 "samples" / package_folder)) {
-            const std::string name = e.path().filename().string();
-            if (e.path().extension() == ".pdf" &&
-                (only.empty() || std::find(only.begin(), only.end(), name) != only.end())) {
-                std::filesystem::copy_file(e.path(), dir / name);
-            }
-        }
-    }
-    // Runs `package` over `dir` from the window, as the buttons do.
-    void run_from_window(app_organizers* panel, const TempDir& dir, const QString& package) {
-        FileDialogs::set_next_directory(q(dir.path().string()));
-        child<QPushButton>(panel, "button_path_to_organizers")->click();
-        child<QComboBox>(panel, "combo_tax_software")->setCurrentText(package);
-        child<QPushButton>(panel, "button_process_organizers")->click();
-        panel->wait_for_run();
-        QCoreApplication::processEvents();
-    }
-
   private slots:
-    void initTestCase() {
-        start_dir = std::filesystem::current_path();
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, kept_dir.path());
-        pellinor::set_installation_base(PELLINOR_BUILD_DATA_DIR);
-        pellinor::set_root_level(spdlog::level::warn);
-    }
-    void cleanup() {
-        window.reset();
-        KeptSettings::forget_all();
-        pellinor::set_user_mapping_folder({});
-        std::filesystem::current_path(start_dir);
-        pellinor::set_installation_base(PELLINOR_BUILD_DATA_DIR);
-        pellinor::set_root_level(spdlog::level::warn);
-    }
+    void initTestCase() { start(); }
+    void cleanup() { finish(); }
 
     // The choices stand in the order a run needs them, above the pinned run
     // controls, in their first state; the help texts read without slips.

@@ -101,7 +101,10 @@ void write_inspection(const OrganizerReading& reading, const std::string& tax_ye
 class InspectionUse : public ReadingUse {
   public:
     // `folder`: where the inspections go; "" beside each organizer.
-    explicit InspectionUse(std::string folder) : folder_(std::move(folder)) {}
+    // `to_file`: the file a run of one organizer writes its inspection to,
+    // in place of its name in the folder.
+    explicit InspectionUse(std::string folder, std::filesystem::path to_file = {})
+        : folder_(std::move(folder)), to_file_(std::move(to_file)) {}
 
     bool needs_pages() const override { return true; }
     void start(const RunSettings& settings) override { tax_year_ = settings.year_version; }
@@ -113,6 +116,7 @@ class InspectionUse : public ReadingUse {
 
   private:
     std::string folder_;
+    std::filesystem::path to_file_;
     std::string tax_year_;
     std::mutex mutex_;
     std::vector<std::pair<std::size_t, std::string>> written_;  // by the organizer's place in the run

@@ -60,8 +60,7 @@ OrganizerPages::Page OrganizerPages::page(int index, double scale) {
     const PageReading* reading = reading_of_page(pages_, index);
     const PageRecord record = build_page_record(pdf_, index, package.line_gap);
     Page page;
-    page.overlay = inspection_overlay(reading, index, package, frames_.at(static_cast<std::size_t>(index)),
-                                      record.words, widgets_[index]);
+    page.overlay = inspection_overlay(reading, index, package, frame(index), record.words, widgets_[index]);
     page.image = pdf_.render(index, scale);
     return page;
 }

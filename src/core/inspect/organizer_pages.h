@@ -21,6 +21,8 @@ class OrganizerPages {
     explicit OrganizerPages(const OrganizerResult& result);
 
     int page_count() const { return static_cast<int>(frames_.size()); }
+    // How page `index` (below page_count()) shows.
+    const PageFrame& frame(int index) const { return frames_.at(static_cast<std::size_t>(index)); }
 
     struct Page {
         PdfTextDocument::Image image;  // empty when the page cannot be drawn

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QSortFilterProxyModel>
+#include <memory>
+#include <vector>
+
+#include "batch/organizer_result.h"
+
+// The results of a run, one row per organizer in the order they were read
+// (the folder's, as the list's): "File", "Client" (names as people write
+// them, else the client number), "Pages recognised" ("9 of 11"),
+// "Document lines" (a count) and "Outcome" ("documents", "nothing to
+// request", "skipped: {why}", "failed: {why}"): the facts of the run
+// report's rows. A failed row stands on `failed` (the error colour), a
+// skipped one in grey and one with nothing to request in italics.
+class ResultsModel : public QAbstractTableModel {
+    Q_OBJECT
+
+  public:
+    enum Column { file, client, pages, lines, outcome, column_count };
+    // What the columns sort by: texts without regard to case, counts as numbers.
+    static constexpr int sort_role = Qt::UserRole;
+
+    explicit ResultsModel(QColor failed, QObject* parent = nullptr);
+
+    void clear();
+    void add(std::shared_ptr<const pellinor::OrganizerResult> result);
+    // The result of row `row` (below rowCount()).
+    const std::shared_ptr<const pellinor::OrganizerResult>& result(int row) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // The texts of a row's cells, as the table shows them.
+    static QString text(const pellinor::OrganizerResult& result, int column);
+
+  private:
+    QColor failed_;
+    std::vector<std::shared_ptr<const pellinor::OrganizerResult>> results_;
+};
+
+// The results as the table shows them: sorted by the column the user
+// chose (the run's order when none), and with "Problems only" the
+// organizers that failed, were skipped or had nothing to request.
+class ResultsFilter : public QSortFilterProxyModel {
+    Q_OBJECT
+
+  public:
+    explicit ResultsFilter(ResultsModel* model);
+
+    void set_problems_only(bool on);
+
+  protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override;
+
+  private:
+    ResultsModel* model_;
+    bool problems_only_ = false;
+};

@@ -1,0 +1,146 @@
+#include "results_view.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QSplitter>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "organizer_detail.h"
+#include "page_view.h"
+#include "results_model.h"
+
+ResultsView::ResultsView(QColor failed, QWidget* parent)
+    : QWidget(parent), model_(new ResultsModel(failed, this)), filter_(new ResultsFilter(model_)) {
+    auto* table_column = new QWidget;
+    auto* column = new QVBoxLayout(table_column);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* above = new QHBoxLayout;
+    count_ = new QLabel;
+    count_->setObjectName("results_count");
+    problems_ = new QCheckBox("Problems only");
+    problems_->setObjectName("check_problems_only");
+    problems_->setToolTip("Only the organizers that failed, were skipped or had nothing to request");
+    above->addWidget(count_, 1);
+    above->addWidget(problems_);
+    column->addLayout(above);
+
+    table_ = new QTableView;
+    table_->setObjectName("results_table");
+    table_->setModel(filter_);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setWordWrap(false);
+    table_->setTextElideMode(Qt::ElideMiddle);
+    table_->verticalHeader()->hide();
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 8);
+    QHeaderView* header = table_->horizontalHeader();
+    header->setSortIndicatorClearable(true);  // a third click: the run's order again
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    table_->setSortingEnabled(true);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setStretchLastSection(true);
+    const QFontMetrics metrics = header->fontMetrics();
+    header->resizeSection(ResultsModel::file, metrics.horizontalAdvance("2024_ORG_1001_Smith") + 12);
+    header->resizeSection(ResultsModel::client, metrics.horizontalAdvance("John and Mary Smith") + 12);
+    header->resizeSection(ResultsModel::pages, metrics.horizontalAdvance("recognised") + 24);
+    header->resizeSection(ResultsModel::lines, metrics.horizontalAdvance("Document") + 24);
+    table_->installEventFilter(this);
+    detail_ = new OrganizerDetail;
+    detail_->setObjectName("organizer_detail");
+    auto* table_and_detail = new QSplitter(Qt::Vertical);
+    table_and_detail->setObjectName("table_split");
+    table_and_detail->setChildrenCollapsible(false);
+    table_and_detail->addWidget(table_);
+    table_and_detail->addWidget(detail_);
+    column->addWidget(table_and_detail, 1);
+
+    pages_ = new PageView;
+    pages_->setObjectName("page_view");
+    split_ = new QSplitter(Qt::Horizontal);
+    split_->setObjectName("results_split");
+    split_->setChildrenCollapsible(false);
+    split_->addWidget(table_column);
+    split_->addWidget(pages_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 6, 8, 6);
+    layout->addWidget(split_);
+
+    connect(problems_, &QCheckBox::toggled, this, [this](bool on) {
+        filter_->set_problems_only(on);
+        count_rows();
+    });
+    connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &ResultsView::show_selected);
+    connect(table_, &QTableView::doubleClicked, this, &ResultsView::open_selected);
+    connect(detail_, &OrganizerDetail::open_asked, this, &ResultsView::open_asked);
+    connect(detail_, &OrganizerDetail::save_inspection_asked, this, &ResultsView::save_inspection_asked);
+    count_rows();
+}
+
+void ResultsView::start_run(bool bold_labels) {
+    bold_labels_ = bold_labels;
+    model_->clear();
+    show_selected();
+    count_rows();
+}
+
+void ResultsView::add(std::shared_ptr<const pellinor::OrganizerResult> result) {
+    model_->add(std::move(result));
+    count_rows();
+}
+
+void ResultsView::set_actions_enabled(bool enabled) {
+    detail_->set_actions_enabled(enabled);
+}
+
+void ResultsView::show_selected() {
+    const QModelIndex current = filter_->mapToSource(table_->currentIndex());
+    const std::shared_ptr<const pellinor::OrganizerResult> result =
+        current.isValid() ? model_->result(current.row()) : nullptr;
+    detail_->show_result(result, bold_labels_);
+    pages_->show_organizer(result);
+}
+
+void ResultsView::count_rows() {
+    const int all = model_->rowCount();
+    const int shown = filter_->rowCount();
+    if (all == 0) {
+        count_->setText("No organizers read yet");
+    } else if (shown == all) {
+        count_->setText(QString("%1 organizer%2").arg(all).arg(all == 1 ? "" : "s"));
+    } else {
+        count_->setText(QString("%1 of %2 organizers").arg(shown).arg(all));
+    }
+}
+
+void ResultsView::open_selected() {
+    const QModelIndex current = filter_->mapToSource(table_->currentIndex());
+    if (current.isValid()) {
+        emit open_asked(model_->result(current.row())->pdf_path);
+    }
+}
+
+void ResultsView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (!split_placed_ && isVisible()) {
+        split_placed_ = true;
+        const int table = split_->width() * 9 / 20;  // the page a little wider than the table
+        split_->setSizes({table, split_->width() - table});
+    }
+}
+
+bool ResultsView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == table_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            open_selected();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
