@@ -192,6 +192,7 @@ bool app_organizers::choose_folder(const QString& choice, bool select_recognised
     }
     package_->show_folder(files.size(), folder, recognised);
     controls_->clear_results();
+    results_->clear();
     controls_->show_files(static_cast<int>(files.size()));
     controls_->set_process_enabled(true);
     kept_.setValue(folder_key, choice);

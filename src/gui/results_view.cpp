@@ -82,11 +82,15 @@ ResultsView::ResultsView(QColor failed, QWidget* parent)
     count_rows();
 }
 
-void ResultsView::start_run(bool bold_labels) {
-    bold_labels_ = bold_labels;
+void ResultsView::clear() {
     model_->clear();
     show_selected();
     count_rows();
+}
+
+void ResultsView::start_run(bool bold_labels) {
+    bold_labels_ = bold_labels;
+    clear();
 }
 
 void ResultsView::add(std::shared_ptr<const pellinor::OrganizerResult> result) {

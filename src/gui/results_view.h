@@ -29,8 +29,10 @@ class ResultsView : public QWidget {
     // `failed`: the error colour of failed rows.
     explicit ResultsView(QColor failed, QWidget* parent = nullptr);
 
-    // A new run: no rows, nothing selected. `bold_labels`: the run writes
-    // the lines' labels in bold.
+    // No rows, nothing selected.
+    void clear();
+    // A new run: cleared. `bold_labels`: the run writes the lines' labels
+    // in bold.
     void start_run(bool bold_labels);
     void add(std::shared_ptr<const pellinor::OrganizerResult> result);
     // "Open Organizer" and "Save Inspection PDF..." can be pressed.

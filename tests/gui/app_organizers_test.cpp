@@ -789,6 +789,7 @@ class AppOrganizersTest : public QObject, public WindowFixture {
             QVERIFY2(!child<QPushButton>(panel, button)->isEnabled(), button);
         }
         QCOMPARE(child<QProgressBar>(panel, "progress")->text(), QString("0 of 3 files"));
+        QCOMPARE(child<QLabel>(panel, "results_count")->text(), QString("No organizers read yet"));
         FileDialogs::set_next_file("");
         child<QPushButton>(panel, "button_inspect")->click();
         QCOMPARE(FileDialogs::last_folder(), q(other.folder()));
