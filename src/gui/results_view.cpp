@@ -46,8 +46,8 @@ ResultsView::ResultsView(QColor failed, QWidget* parent)
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setStretchLastSection(true);
     const QFontMetrics metrics = header->fontMetrics();
-    header->resizeSection(ResultsModel::file, metrics.horizontalAdvance("2024_ORG_1001_Smith") + 12);
-    header->resizeSection(ResultsModel::client, metrics.horizontalAdvance("John and Mary Smith") + 12);
+    header->resizeSection(ResultsModel::file, metrics.horizontalAdvance("2024_ORG_1001_Li") + 12);
+    header->resizeSection(ResultsModel::client, metrics.horizontalAdvance("John and Mary Li") + 12);
     header->resizeSection(ResultsModel::pages, metrics.horizontalAdvance("recognised") + 24);
     header->resizeSection(ResultsModel::lines, metrics.horizontalAdvance("Document") + 24);
     table_->installEventFilter(this);
@@ -133,7 +133,7 @@ void ResultsView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (!split_placed_ && isVisible()) {
         split_placed_ = true;
-        const int table = split_->width() * 9 / 20;  // the page a little wider than the table
+        const int table = split_->width() / 2;
         split_->setSizes({table, split_->width() - table});
     }
 }
