@@ -38,7 +38,7 @@ QImage qt_image(const pellinor::PdfTextDocument::Image& image, double pixel_rati
 // Draws `overlay` at `zoom` pixels a point: rectangles, lines, then texts,
 // as the inspection PDF draws them.
 void draw_overlay(QPainter& painter, const pellinor::PageOverlay& overlay, double zoom) {
-    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::Antialiasing, false);  // boxes on whole pixels: crisp at any zoom
     for (const pellinor::PageOverlay::Rect& r : overlay.rects) {
         const QRectF at(r.box.x0 * zoom, r.box.top * zoom, (r.box.x1 - r.box.x0) * zoom,
                         (r.box.bottom - r.box.top) * zoom);
@@ -50,6 +50,7 @@ void draw_overlay(QPainter& painter, const pellinor::PageOverlay& overlay, doubl
             painter.drawRect(at);
         }
     }
+    painter.setRenderHint(QPainter::Antialiasing);
     for (const pellinor::PageOverlay::Line& l : overlay.lines) {
         painter.setPen(QPen(colour_of(l.colour), std::max(1.0, l.width * zoom)));
         painter.drawLine(QPointF(l.x0 * zoom, l.y0 * zoom), QPointF(l.x1 * zoom, l.y1 * zoom));
