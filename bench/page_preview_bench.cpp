@@ -85,8 +85,9 @@ int main(int argc, char** argv) {
             pages = std::max(pages, view.page_count());
         }
     }
-    std::printf("%zu organizers (up to %d pages): first page %.0f ms (median), %.0f ms (most); next page %.0f ms\n",
-                panel.results.size(), pages, median(first), first.empty() ? 0 : *std::max_element(first.begin(), first.end()),
-                median(next));
+    std::printf(
+        "%zu organizers (up to %d pages): first page %.0f ms (median), %.0f ms (most); next page %.0f ms\n",
+        panel.results.size(), pages, median(first),
+        first.empty() ? 0 : *std::max_element(first.begin(), first.end()), median(next));
     return 0;
 }

@@ -286,7 +286,8 @@ void check_arguments(const Options& o) {
         throw UsageError{"--out goes with --inspect"};
     }
     if (o.letters && (o.inspect || o.check_mapping)) {
-        throw UsageError{"--letters goes with a run that writes the list, not with --inspect or --check-mapping"};
+        throw UsageError{
+            "--letters goes with a run that writes the list, not with --inspect or --check-mapping"};
     }
     if (o.letters_each && !o.letters) {
         throw UsageError{"--letters-each goes with --letters"};
@@ -314,8 +315,9 @@ void check_arguments(const Options& o) {
 // Reminders from a tracked list: no organizer is read.
 int remind(const Options& o) {
     if (!o.folder.empty() || o.inspect || o.check_mapping || o.track || o.mail_merge_sheet) {
-        throw UsageError{"--reminders reads a tracked list alone: give no FOLDER, --inspect, --check-mapping, "
-                         "--track or --mail-merge-sheet with it"};
+        throw UsageError{
+            "--reminders reads a tracked list alone: give no FOLDER, --inspect, --check-mapping, "
+            "--track or --mail-merge-sheet with it"};
     }
     if (!o.year.empty() && !is_tax_year(o.year)) {
         throw UsageError{"--year takes a year of four digits, not '" + o.year + "'"};
@@ -402,8 +404,8 @@ int main(int argc, char** argv) {
         "pellinor-batch"};
     app.set_version_flag("--version", pellinor::version_line());
     app.add_option("FOLDER", o.folder, "Folder of organizer PDFs (or, with --inspect, one organizer)");
-    app.add_option("--package", o.package, "Tax package, recognised from the organizers when not given:" +
-                                               package_names(true));
+    app.add_option("--package", o.package,
+                   "Tax package, recognised from the organizers when not given:" + package_names(true));
     app.add_option("--year", o.year,
                    "Tax year (four digits): organizers dated after it are left out; this year "
                    "when not given");
@@ -433,19 +435,23 @@ int main(int argc, char** argv) {
     app.add_option("--mappings", o.mappings,
                    "Folder of the office's own mapping files, used in place of the installed ones of the "
                    "same name (the user's application data folder's \"mappings\" when not given)");
-    app.add_option("--letters", o.letters_template,
-                   "Also write request letters (\"Request Letters.docx\") from the Word template given, or the "
-                   "bundled one")
+    app.add_option(
+           "--letters", o.letters_template,
+           "Also write request letters (\"Request Letters.docx\") from the Word template given, or the "
+           "bundled one")
         ->expected(0, 1);
     app.add_flag("--letters-each", o.letters_each,
                  "With --letters: one file per client (\"{File Name} Request Letter.docx\")");
-    app.add_flag("--track", o.track,
-                 "Track what clients send: \"Status\", \"Received On\" and \"Note\" columns carried over from "
-                 "the newest tracked list of the same name (layouts entry and separate)");
-    app.add_option("--previous", o.previous, "With --track: the tracked list to carry the statuses over from");
-    app.add_option("--reminders", o.reminders,
-                   "Reminders from a tracked list (no organizers are read): \"Reminders.xlsx\" of the lines still "
-                   "Outstanding, and with --letters reminder letters");
+    app.add_flag(
+        "--track", o.track,
+        "Track what clients send: \"Status\", \"Received On\" and \"Note\" columns carried over from "
+        "the newest tracked list of the same name (layouts entry and separate)");
+    app.add_option("--previous", o.previous,
+                   "With --track: the tracked list to carry the statuses over from");
+    app.add_option(
+        "--reminders", o.reminders,
+        "Reminders from a tracked list (no organizers are read): \"Reminders.xlsx\" of the lines still "
+        "Outstanding, and with --letters reminder letters");
     app.add_flag("--mail-merge-sheet", o.mail_merge_sheet,
                  "Add a sheet \"Mail Merge\": one row per client, one column per document (xlsx)");
     app.add_option("--loglevel", o.log_level)->group("");  // shown as -log in the footer

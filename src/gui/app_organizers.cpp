@@ -30,9 +30,9 @@
 #include "results_view.h"
 #include "run_controller.h"
 #include "run_controls.h"
-#include "workspace.h"
 #include "support/logging.h"
 #include "support/paths.h"
+#include "workspace.h"
 
 using pellinor::Emphasis;
 
@@ -131,7 +131,8 @@ app_organizers::app_organizers(QWidget* parent, pellinor::SupportLog support_log
                     results_->add(std::move(result));
                 }
             });
-    connect(results_, &ResultsView::open_asked, this, [this](const std::string& pdf) { controls_->open(pdf); });
+    connect(results_, &ResultsView::open_asked, this,
+            [this](const std::string& pdf) { controls_->open(pdf); });
     connect(results_, &ResultsView::save_inspection_asked, this, &app_organizers::save_inspection);
     connect(package_, &PackageSection::folder_asked, this, &app_organizers::set_path_to_organizers);
     connect(package_, &PackageSection::package_chosen, this, &app_organizers::build_checkbox_filters_pages);
@@ -246,8 +247,8 @@ void app_organizers::start_handler_preparing_data() {
 }
 
 void app_organizers::write_reminders() {
-    const QString list = FileDialogs::open_file(this, "Reminders from a tracked list", "Tracked lists (*.xlsx *.csv)",
-                                                chooser_folder());
+    const QString list = FileDialogs::open_file(this, "Reminders from a tracked list",
+                                                "Tracked lists (*.xlsx *.csv)", chooser_folder());
     pellinor::root_logger().info("File selected: {}", list.toStdString());
     if (list.isEmpty()) {
         return;
@@ -264,7 +265,8 @@ void app_organizers::write_reminders() {
     try {
         const pellinor::Reminders reminders = pellinor::write_reminders(request);
         controls_->update_current_message(
-            reminders.message + (reminders.lines > 0 ? "\nOutstanding: " + pellinor::reminder_counts(reminders) : ""),
+            reminders.message +
+                (reminders.lines > 0 ? "\nOutstanding: " + pellinor::reminder_counts(reminders) : ""),
             reminders.lines > 0 ? Emphasis::strong : Emphasis::neutral);
         pellinor::RunOutcome written;
         written.written = reminders.written;
@@ -316,7 +318,8 @@ void app_organizers::save_inspection(const std::string& pdf_path) {
     settings.only_file = file.fileName().toStdString();
     settings.write_run_report = false;
     pellinor::ReadingUses uses;
-    uses.push_back(std::make_unique<pellinor::InspectionUse>("", std::filesystem::path(out.toStdU16String())));
+    uses.push_back(
+        std::make_unique<pellinor::InspectionUse>("", std::filesystem::path(out.toStdU16String())));
     start_run(settings, std::move(uses), Making::saved_inspection);
 }
 

@@ -60,14 +60,16 @@ LettersSection::LettersSection(KeptSettings& kept, QWidget* parent) : PanelSecti
 
     auto* reminders = new QPushButton("Reminders from a trac&ked list...");
     reminders->setObjectName("button_reminders");
-    reminders->setToolTip("The lines still Outstanding in a tracked list, and reminder letters when letters are ticked");
+    reminders->setToolTip(
+        "The lines still Outstanding in a tracked list, and reminder letters when letters are ticked");
     place(reminders);
     connect(reminders, &QPushButton::clicked, this, &LettersSection::reminders_asked);
 }
 
 void LettersSection::choose_template() {
-    const QString path = FileDialogs::open_file(this, "Choose letter template", "Word documents (*.docx)",
-                                                template_path_.isEmpty() ? QString() : QFileInfo(template_path_).path());
+    const QString path =
+        FileDialogs::open_file(this, "Choose letter template", "Word documents (*.docx)",
+                               template_path_.isEmpty() ? QString() : QFileInfo(template_path_).path());
     pellinor::root_logger().info("File selected: {}", path.toStdString());
     if (!path.isEmpty()) {
         template_path_ = path;
@@ -77,11 +79,11 @@ void LettersSection::choose_template() {
 }
 
 void LettersSection::show_template() {
-    template_label_->setText(template_path_.isEmpty()
-                                 ? "Template: the bundled one (" +
-                                       QString::fromStdU16String(pellinor::LettersUse::bundled_template().u16string()) +
-                                       ")"
-                                 : "Template: " + template_path_);
+    template_label_->setText(
+        template_path_.isEmpty()
+            ? "Template: the bundled one (" +
+                  QString::fromStdU16String(pellinor::LettersUse::bundled_template().u16string()) + ")"
+            : "Template: " + template_path_);
 }
 
 std::filesystem::path LettersSection::letter_template() const {
@@ -99,7 +101,8 @@ bool LettersSection::letters_each() const {
 
 pellinor::ReadingUses LettersSection::list_uses() const {
     pellinor::ReadingUses uses;
-    const pellinor::ListOptions options{.mail_merge_sheet = mail_merge_->isEnabled() && mail_merge_->isChecked()};
+    const pellinor::ListOptions options{.mail_merge_sheet =
+                                            mail_merge_->isEnabled() && mail_merge_->isChecked()};
     if (track_->isEnabled() && track_->isChecked()) {
         uses.push_back(std::make_unique<pellinor::TrackedListUse>(options, std::nullopt));
     } else {
@@ -114,7 +117,8 @@ pellinor::ReadingUses LettersSection::list_uses() const {
 void LettersSection::follow_layout(const QString& layout) {
     const bool one_per_organizer = layout == pellinor::layout_one_line_per_organizer;
     track_->setEnabled(!one_per_organizer);
-    track_->setToolTip(one_per_organizer ? "Tracking needs one row per document line: choose another layout" : "");
+    track_->setToolTip(one_per_organizer ? "Tracking needs one row per document line: choose another layout"
+                                         : "");
 }
 
 void LettersSection::follow_file_type(const QString& file_type) {

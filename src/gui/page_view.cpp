@@ -4,10 +4,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QShortcut>
-#include <QToolButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -63,7 +63,8 @@ void draw_overlay(QPainter& painter, const pellinor::PageOverlay& overlay, doubl
         painter.setPen(colour_of(t.colour));
         // The page model reads a glyph from `top` down by its size; the
         // baseline stands at four fifths of it.
-        painter.drawText(QPointF(t.x0 * zoom, (t.top + 0.79 * t.size) * zoom), QString::fromStdString(t.text));
+        painter.drawText(QPointF(t.x0 * zoom, (t.top + 0.79 * t.size) * zoom),
+                         QString::fromStdString(t.text));
     }
 }
 
@@ -176,8 +177,7 @@ QToolButton* tool_button(const QString& text, const QString& tip, const char* na
 
 }  // namespace
 
-PageView::PageView(QWidget* parent)
-    : QWidget(parent), latest_(std::make_shared<std::atomic<quint64>>(0)) {
+PageView::PageView(QWidget* parent) : QWidget(parent), latest_(std::make_shared<std::atomic<quint64>>(0)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
@@ -207,7 +207,8 @@ PageView::PageView(QWidget* parent)
     scroll_ = new QScrollArea;
     scroll_->setObjectName("page_area");
     scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);  // a fitted width that does not change with the page
+    scroll_->setVerticalScrollBarPolicy(
+        Qt::ScrollBarAlwaysOn);  // a fitted width that does not change with the page
     scroll_->setWidget(canvas_);
     scroll_->setFocusPolicy(Qt::NoFocus);
     column->addWidget(scroll_, 1);
@@ -224,9 +225,10 @@ PageView::PageView(QWidget* parent)
     connect(fit_, &QToolButton::clicked, this, &PageView::fit_width);
     connect(zoom_out_, &QToolButton::clicked, this, &PageView::zoom_out);
     connect(zoom_in_, &QToolButton::clicked, this, &PageView::zoom_in);
-    for (const QKeySequence& keys : {QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Equal)}) {
-        connect(new QShortcut(keys, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut), &QShortcut::activated,
-                this, &PageView::zoom_in);
+    for (const QKeySequence& keys :
+         {QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Equal)}) {
+        connect(new QShortcut(keys, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut),
+                &QShortcut::activated, this, &PageView::zoom_in);
     }
     connect(new QShortcut(QKeySequence::ZoomOut, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut),
             &QShortcut::activated, this, &PageView::zoom_out);

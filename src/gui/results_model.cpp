@@ -71,7 +71,8 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
             return text(result, index.column());
         case Qt::ToolTipRole:
-            return index.column() == outcome || index.column() == file ? text(result, index.column()) : QVariant();
+            return index.column() == outcome || index.column() == file ? text(result, index.column())
+                                                                       : QVariant();
         case sort_role:
             switch (index.column()) {
                 case pages:

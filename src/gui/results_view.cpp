@@ -75,7 +75,8 @@ ResultsView::ResultsView(QColor failed, QWidget* parent)
         filter_->set_problems_only(on);
         count_rows();
     });
-    connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &ResultsView::show_selected);
+    connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &ResultsView::show_selected);
     connect(table_, &QTableView::doubleClicked, this, &ResultsView::open_selected);
     connect(detail_, &OrganizerDetail::open_asked, this, &ResultsView::open_asked);
     connect(detail_, &OrganizerDetail::save_inspection_asked, this, &ResultsView::save_inspection_asked);

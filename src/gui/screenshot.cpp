@@ -9,12 +9,12 @@
 // The user's kept settings are neither read nor changed.
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QPalette>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSettings>
 #include <QStyleFactory>
-#include <QElapsedTimer>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <cstdio>

@@ -133,7 +133,8 @@ void Workspace::arrange(bool wide) {
         left_->show();
         results_->show();
         const int least = left_->minimumSizeHint().width();
-        const int left = std::clamp(kept_.value(split_key, options_width).toInt(), least, std::max(least, width() / 2));
+        const int left =
+            std::clamp(kept_.value(split_key, options_width).toInt(), least, std::max(least, width() / 2));
         split_->setSizes({left, std::max(1, width() - left)});
     } else {
         column_->addWidget(controls_);

@@ -226,7 +226,8 @@ TEST_F(BatchRunTest, YearGateComparesTextsAndCchReadsThePagesFirst) {
         EXPECT_EQ(calls_of(kept).size(), 6u) << kept;
     }
     EXPECT_EQ(outcome.report[3].outcome_text(), "Skipped: organizer year 2026 is after the tax year 2025");
-    EXPECT_EQ(panel.summary->text, "Read 5 organizers: 4 with documents, 0 with none, 1 skipped, 0 failed; tax year 2025");
+    EXPECT_EQ(panel.summary->text,
+              "Read 5 organizers: 4 with documents, 0 with none, 1 skipped, 0 failed; tax year 2025");
     calls.calls.clear();
     run("Ultratax");
     EXPECT_THAT(calls_of("y2026.pdf"), ElementsAre("build"));  // before the pages
@@ -242,10 +243,12 @@ TEST_F(BatchRunTest, YearGateComparesTextsAndCchReadsThePagesFirst) {
 // tax year is to change, not the tax software; an organizer whose year
 // cannot be read is left out for that, said so.
 TEST_F(BatchRunTest, EveryOrganizerAfterTheTaxYearAsksForTheTaxYear) {
-    add_files({{"a.pdf", {.year = "2026", .lines = {"W-2: A"}}}, {"b.pdf", {.year = "2027", .lines = {"W-2: B"}}}});
+    add_files(
+        {{"a.pdf", {.year = "2026", .lines = {"W-2: A"}}}, {"b.pdf", {.year = "2027", .lines = {"W-2: B"}}}});
     RunOutcome outcome = run("Lacerte");
     EXPECT_TRUE(outcome.no_data);
-    EXPECT_EQ(panel.last().text, "All 2 organizers are dated after the tax year 2025: set the tax year to 2027.");
+    EXPECT_EQ(panel.last().text,
+              "All 2 organizers are dated after the tax year 2025: set the tax year to 2027.");
     EXPECT_EQ(panel.last().emphasis, Emphasis::error);
 
     std::filesystem::remove(dir / "b.pdf");
@@ -268,7 +271,8 @@ TEST(ClientName, AsPeopleWriteIt) {
                                            {{"", "", "Mary", "Jones"}, "Mary Jones"},
                                            {{"", "Lee", "Mary", "Jones"}, "Lee and Mary Jones"},
                                            {{"", "", "", ""}, ""}}) {
-        DataTable rows({"Taxpayer First Name", "Taxpayer Last Name", "Spouse First Name", "Spouse Last Name"});
+        DataTable rows(
+            {"Taxpayer First Name", "Taxpayer Last Name", "Spouse First Name", "Spouse Last Name"});
         rows.append_row({c.names[0], c.names[1], c.names[2], c.names[3]});
         EXPECT_EQ(client_name_of(rows), c.written) << c.written;
     }
@@ -452,7 +456,8 @@ TEST_F(BatchRunTest, AReportThatCannotBeWrittenIsAnErrorLikeAnyOutput) {
     EXPECT_EQ(panel.last().emphasis, Emphasis::error);
     EXPECT_TRUE(outcome.write_failed);
     ASSERT_TRUE(panel.summary);
-    EXPECT_EQ(panel.summary->text, "Read 2 organizers: 1 with documents, 1 with none, 0 skipped, 0 failed; tax year 2025");
+    EXPECT_EQ(panel.summary->text,
+              "Read 2 organizers: 1 with documents, 1 with none, 0 skipped, 0 failed; tax year 2025");
     EXPECT_EQ(panel.summary->emphasis, Emphasis::neutral);  // nothing failed to read
     EXPECT_EQ(outcome.written, std::vector<std::string>{dir.folder() + "Document Request List.xlsx"});
     EXPECT_EQ(outcome.report_written, std::nullopt);

@@ -74,7 +74,8 @@ TEST(BadInput, DamagedAndStrangePdfsAreReportedAndTheRunGoesOn) {
     EXPECT_THAT(out, HasSubstr("Error on file empty.pdf: " + f + "empty.pdf is empty\n"));
     EXPECT_THAT(out, HasSubstr("Error on file locked.pdf: " + f + "locked.pdf needs a password to open\n"));
     // A damaged page tree is said as such, never as a file without form fields.
-    EXPECT_THAT(out, HasSubstr("Error on file zero pages.pdf: " + f + "zero pages.pdf is damaged: it has no pages\n"));
+    EXPECT_THAT(out, HasSubstr("Error on file zero pages.pdf: " + f +
+                               "zero pages.pdf is damaged: it has no pages\n"));
     EXPECT_THAT(out, HasSubstr("Error on file no page tree.pdf: " + f +
                                "no page tree.pdf is damaged: it has no pages\n"));
     EXPECT_THAT(out, HasSubstr("Error on file null page.pdf: " + f +
@@ -131,28 +132,33 @@ TEST(BadInput, OrganizersOfAnotherPackageAndOddFileNames) {
     auto r = testing::batch(folder, {"--package", "ultratax"});
     EXPECT_EQ(r.exit_code, 2);
     // Each says what the file looks like, from the recognition the run uses.
-    EXPECT_THAT(r.out, HasSubstr(drake_hint + "Error on file 2024_ORG_1001_DRK_IND_John_Smith.pdf: looks like a "
-                                              "Drake organizer, not an UltraTax one\n"));
+    EXPECT_THAT(r.out,
+                HasSubstr(drake_hint + "Error on file 2024_ORG_1001_DRK_IND_John_Smith.pdf: looks like a "
+                                       "Drake organizer, not an UltraTax one\n"));
     r = testing::batch(folder, {"--package", "lacerte"});
     EXPECT_THAT(r.out, HasSubstr(drake_hint));
-    EXPECT_THAT(r.out, HasSubstr("Error on file Patel.pdf: looks like a Drake organizer, not a Lacerte one\n"));
+    EXPECT_THAT(r.out,
+                HasSubstr("Error on file Patel.pdf: looks like a Drake organizer, not a Lacerte one\n"));
     r = testing::batch(folder, {"--package", "cch-prosystem"});
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_THAT(r.out, HasSubstr(drake_hint));
-    EXPECT_THAT(r.out,
-                HasSubstr("Error on file Patel.pdf: looks like a Drake organizer, not a CCH ProSystem fx Tax one\n"));
+    EXPECT_THAT(
+        r.out,
+        HasSubstr("Error on file Patel.pdf: looks like a Drake organizer, not a CCH ProSystem fx Tax one\n"));
     // A fillable PDF that is no organizer of any package.
     TempDir other;
     builder::write_pdf(fillable(plain_pages(2)), other / "form.pdf");
     r = testing::batch(other, {"--package", "ultratax"});
-    EXPECT_THAT(r.out, HasSubstr("Error on file form.pdf: does not look like an UltraTax organizer: Client number "
-                                 "and year not found in form fields data\n"));
+    EXPECT_THAT(r.out,
+                HasSubstr("Error on file form.pdf: does not look like an UltraTax organizer: Client number "
+                          "and year not found in form fields data\n"));
     // A renamed organizer of the package itself still says the name it should have.
     TempDir renamed;
     std::filesystem::copy_file(samples / "lacerte" / "Org-1001-Smith.pdf", renamed / "Smith.pdf");
     r = testing::batch(renamed, {"--package", "lacerte"});
-    EXPECT_THAT(r.out, HasSubstr("Error on file Smith.pdf: the file name has no client number after its first "
-                                 "\"-\", as in \"Org-1001-Smith.pdf\"\n"));
+    EXPECT_THAT(r.out,
+                HasSubstr("Error on file Smith.pdf: the file name has no client number after its first "
+                          "\"-\", as in \"Org-1001-Smith.pdf\"\n"));
 
     // Names whose client name the CSV must quote (Windows takes no '"' or
     // tab in a name), and one without the separators of Drake's names.

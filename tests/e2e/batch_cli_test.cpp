@@ -51,7 +51,8 @@ TEST(BatchCommandLine, BadArgumentsExitWith64AndUsage) {
     EXPECT_THAT(early.err, ::testing::Not(HasSubstr("Recognised as")));
     // The log level under each of its names.
     for (const char* name : {"-log", "--log", "-loglevel", "--loglevel"}) {
-        const auto r = testing::run_program({PELLINOR_BATCH, "--list-items", "--package", "drake", name, "error"});
+        const auto r =
+            testing::run_program({PELLINOR_BATCH, "--list-items", "--package", "drake", name, "error"});
         EXPECT_EQ(r.exit_code, 0) << name << r.err;
     }
 }

@@ -58,14 +58,16 @@ TEST(Golden, TheSamplesGiveTheKeptListsReportsPageDumpsAndLogs) {
             }
         }
         const std::string log = stable_log(result.err, native_text(run.path()));
-        const std::regex record(R"(^(root|resources\.qvn_(drake|cch|lacerte|ultratax)_organizer) - (DEBUG|INFO|WARNING|ERROR) - )");
+        const std::regex record(
+            R"(^(root|resources\.qvn_(drake|cch|lacerte|ultratax)_organizer) - (DEBUG|INFO|WARNING|ERROR) - )");
         int records = 0;
         for (const std::string& line : text::split(log, "\n")) {
             records += std::regex_search(line, record) ? 1 : 0;
         }
         EXPECT_GT(records, 100) << folder;
-        for (const char* step : {"Processing Organizers for ", "Processing page 0", "Creating export dataframe",
-                                 "Removing duplicates", "Current Organizer Message: Data exported to {folder}/"}) {
+        for (const char* step :
+             {"Processing Organizers for ", "Processing page 0", "Creating export dataframe",
+              "Removing duplicates", "Current Organizer Message: Data exported to {folder}/"}) {
             EXPECT_THAT(log, ::testing::HasSubstr(step)) << folder;
         }
     }

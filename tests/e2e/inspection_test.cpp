@@ -219,8 +219,9 @@ TEST(Inspection, EveryPackagesOrganizersAreDrawnReadably) {
             EXPECT_THAT(inspected.page(0).text, ::testing::HasSubstr("How to read this inspection"));
             EXPECT_THAT(inspected.page(0).text, ::testing::HasSubstr("Tax year: 2025"));
             const std::vector<PageOverlay> overlays = inspection_overlays(reading, inspected_frames(reading));
-            const auto result = std::find_if(window.results.begin(), window.results.end(),
-                                             [&](const OrganizerResult& r) { return r.pdf_path == reading.pdf_path; });
+            const auto result =
+                std::find_if(window.results.begin(), window.results.end(),
+                             [&](const OrganizerResult& r) { return r.pdf_path == reading.pdf_path; });
             ASSERT_NE(result, window.results.end());
             expect_drawn_as_inspected(*result, overlays);
             for (const PageReading& page : reading.pages) {

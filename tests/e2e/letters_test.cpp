@@ -48,7 +48,8 @@ TEST(Letters, TheBundledTemplateBesideTheList) {
     r = testing::batch(folder, {"--letters", "--letters-each", "--no-timestamp", "--name", "Office"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(std::filesystem::exists(folder / "Office Patel Request Letter.docx"));
-    EXPECT_FALSE(std::filesystem::exists(folder / "Office 2024_ORG_1002_DRK_IND_Ann_Lee Request Letter.docx"));
+    EXPECT_FALSE(
+        std::filesystem::exists(folder / "Office 2024_ORG_1002_DRK_IND_Ann_Lee Request Letter.docx"));
     EXPECT_THAT(letters_text(folder / "Office Patel Request Letter.docx"), HasSubstr("Dear Priya and Raj,"));
 }
 
@@ -68,7 +69,8 @@ TEST(Letters, ABadTemplateStopsFirstAndALetterThatCannotBeWrittenLeavesTheList) 
     r = testing::batch(folder, {"--letters", "--no-timestamp"});
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_THAT(r.out, HasSubstr("Data exported to " + folder.folder() + "Document Request List\n"));
-    EXPECT_THAT(r.out, HasSubstr("Cannot write " + path_text(folder / "Request Letters.docx") + ": it is a folder"));
+    EXPECT_THAT(r.out,
+                HasSubstr("Cannot write " + folder.folder() + "Request Letters.docx" + ": it is a folder"));
     EXPECT_TRUE(std::filesystem::exists(folder / "Document Request List.xlsx"));
 }
 

@@ -3,9 +3,9 @@
 
 #include "batch/run_report.h"
 #include "e2e/e2e_support.h"
+#include "organizer_builder/pdf_builder.h"
 #include "support/tax_year.h"
 #include "support/text.h"
-#include "organizer_builder/pdf_builder.h"
 
 namespace pellinor {
 namespace {
@@ -35,8 +35,9 @@ TEST(RunReport, EveryOrganizerWithWhatWasReadAndItsOutcome) {
     const auto result =
         testing::batch(folder, {"--package", "cch-axcess", "--no-timestamp", "--report", "--year", "2025"});
     EXPECT_EQ(result.exit_code, 2);  // the damaged file
-    EXPECT_THAT(result.err,
-                HasSubstr("Read 7 organizers: 3 with documents, 2 with none, 1 skipped, 1 failed; tax year 2025\n"));
+    EXPECT_THAT(
+        result.err,
+        HasSubstr("Read 7 organizers: 3 with documents, 2 with none, 1 skipped, 1 failed; tax year 2025\n"));
 
     const auto sheets = read_xlsx_sheets(folder / "Document Request List Run Report.xlsx");
     ASSERT_EQ(sheets.size(), 1u);
@@ -53,10 +54,10 @@ TEST(RunReport, EveryOrganizerWithWhatWasReadAndItsOutcome) {
                             "10#", "Documents listed"));
     EXPECT_THAT(rows[4], ElementsAre("2024 X1005 Organizer", "1005", "", "4#", "0#", "0#", "", "0#",
                                      "No documents found"));
-    EXPECT_THAT(rows[5],
-                ElementsAre("2024 X1006 Organizer", "", "", "0#", "0#", "0#", "", "0#",
-                            text::wrapped("Failed: " + folder.folder() + "2024 X1006 Organizer.pdf is not a PDF file",
-                                          report_short_wrap_width)));
+    EXPECT_THAT(rows[5], ElementsAre("2024 X1006 Organizer", "", "", "0#", "0#", "0#", "", "0#",
+                                     text::wrapped("Failed: " + folder.folder() +
+                                                       "2024 X1006 Organizer.pdf is not a PDF file",
+                                                   report_short_wrap_width)));
     EXPECT_THAT(rows[6], ElementsAre("2024 X1007 Organizer", "1007", "", "1#", "0#", "1#", "", "0#",
                                      "No documents found"));
     EXPECT_THAT(rows[7], ElementsAre("2026 X1004 Organizer", "1004", "", "3#", "2#", "0#",
@@ -81,9 +82,8 @@ TEST(RunReport, OneReportInCsvForTheSeparateLayoutAndAlsoWhenNothingWasFound) {
     EXPECT_EQ(result.exit_code, 2);
     const std::string csv = testing::read_file(folder / "Office Run Report.csv");
     EXPECT_THAT(
-        csv,
-        HasSubstr("File Name,Client,Client Name,Pages,Pages Recognised,Pages Without Text,Forms Read,"
-                  "Documents Listed,Outcome\r\n2024 X1001 Organizer,1001,JOHN A and MARY SMITH,8,7,0,"));
+        csv, HasSubstr("File Name,Client,Client Name,Pages,Pages Recognised,Pages Without Text,Forms Read,"
+                       "Documents Listed,Outcome\r\n2024 X1001 Organizer,1001,JOHN A and MARY SMITH,8,7,0,"));
     EXPECT_THAT(csv, HasSubstr("\r\n2024 X1007 Organizer,1007,,1,0,1,,0,No documents found\r\n"));
     EXPECT_TRUE(std::filesystem::exists(folder / "Office 2024 X1001 Organizer.csv"));
 

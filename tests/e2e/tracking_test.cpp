@@ -23,7 +23,8 @@ std::size_t column_of(const Rows& rows, const std::string& name) {
 // The list as an office leaves it after a few weeks: a status, a date and a
 // note typed on some lines, the rows sorted by their document line, saved by
 // a spreadsheet program that keeps the values alone.
-void edit_as_an_office(const std::filesystem::path& list, std::map<std::string, std::vector<std::string>>& typed) {
+void edit_as_an_office(const std::filesystem::path& list,
+                       std::map<std::string, std::vector<std::string>>& typed) {
     Rows rows = testing::workbook_rows(list);
     const std::size_t documents = column_of(rows, "Documents");
     const std::size_t status = column_of(rows, "Status");
@@ -35,7 +36,8 @@ void edit_as_an_office(const std::filesystem::path& list, std::map<std::string, 
         rows[r][status] = "Received";
         rows[r][received] = "46372#";  // 2026-12-16
         rows[r][note] = "scanned " + std::to_string(r);
-        typed[rows[r][file] + " | " + rows[r][documents]] = {"Received", "46372", "scanned " + std::to_string(r)};
+        typed[rows[r][file] + " | " + rows[r][documents]] = {"Received", "46372",
+                                                             "scanned " + std::to_string(r)};
     }
     std::sort(rows.begin() + 1, rows.end(),
               [&](const auto& a, const auto& b) { return a[documents] > b[documents]; });
@@ -135,8 +137,8 @@ TEST(Tracking, RemindersOfTheLinesStillOutstanding) {
     }
     wb.close();
 
-    const testing::ProgramResult r =
-        testing::run_program({PELLINOR_BATCH, "--reminders", native_text(list), "--letters", "--letters-each"});
+    const testing::ProgramResult r = testing::run_program(
+        {PELLINOR_BATCH, "--reminders", native_text(list), "--letters", "--letters-each"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_THAT(r.out, HasSubstr("Reminders written to " + path_text(folder / "Reminders.xlsx") + ": " +
                                  std::to_string(outstanding) + " lines outstanding"));
@@ -160,7 +162,8 @@ TEST(Tracking, WhatCannotBeTrackedStopsFirst) {
     EXPECT_THAT(r.err, HasSubstr("--track needs one row per document line"));
 
     ASSERT_EQ(testing::batch(folder, {"--no-timestamp", "--name", "Plain"}).exit_code, 0);
-    r = testing::batch(folder, {"--track", "--no-timestamp", "--previous", native_text(folder / "Plain.xlsx")});
+    r = testing::batch(folder,
+                       {"--track", "--no-timestamp", "--previous", native_text(folder / "Plain.xlsx")});
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_THAT(r.out, HasSubstr("Plain.xlsx is not a tracked list"));
     EXPECT_FALSE(std::filesystem::exists(folder / "Document Request List.xlsx"));
@@ -168,7 +171,8 @@ TEST(Tracking, WhatCannotBeTrackedStopsFirst) {
     testing::write_file(folder / "Document Request List.xlsx", "damaged");
     r = testing::batch(folder, {"--track", "--no-timestamp"});
     EXPECT_EQ(r.exit_code, 2);
-    EXPECT_THAT(r.out, HasSubstr("Cannot read the workbook " + path_text(folder / "Document Request List.xlsx")));
+    EXPECT_THAT(r.out,
+                HasSubstr("Cannot read the workbook " + path_text(folder / "Document Request List.xlsx")));
     EXPECT_THAT(r.out, HasSubstr("--previous"));
     EXPECT_EQ(testing::read_file(folder / "Document Request List.xlsx"), "damaged");
     EXPECT_THAT(r.err, ::testing::Not(HasSubstr("Processing 1")));  // before any organizer is read

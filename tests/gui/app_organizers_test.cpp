@@ -19,6 +19,7 @@
 #include "App.h"
 #include "FileDialogs.h"
 #include "app_organizers.h"
+#include "gui/gui_support.h"
 #include "kept_settings.h"
 #include "resources/package_table.h"
 #include "run_controls.h"
@@ -28,10 +29,9 @@
 #include "support/tax_year.h"
 #include "support/temp_dir.h"
 #include "support/unwritable.h"
-#include "gui/gui_support.h"
+#include "support/version.h"
 #include "support/xlsx_parts.h"
 #include "workbook/xlsx_reader.h"
-#include "support/version.h"
 
 using namespace gui_testing;
 
@@ -336,19 +336,19 @@ class AppOrganizersTest : public QObject, public WindowFixture {
             const char* colour_dark;
         };
         const std::string john = "2024_ORG_1001_DRK_IND_John_Smith.pdf";
-        for (const Case& c :
-             std::vector<Case>{{{john},
-                                "Read 1 organizer: 1 with documents, 0 with none, 0 skipped, 0 failed; tax year",
-                                "#A8D5A3",
-                                "#6D8A6A"},
-                               {{},
-                                "Read 5 organizers: 4 with documents, 1 with none, 0 skipped, 0 failed; tax year",
-                                "transparent",
-                                "transparent"},
-                               {{john, "bad.pdf"},
-                                "Read 2 organizers: 1 with documents, 0 with none, 0 skipped, 1 failed; tax year",
-                                "#FF4436",
-                                "#9E2B22"}}) {
+        for (const Case& c : std::vector<Case>{
+                 {{john},
+                  "Read 1 organizer: 1 with documents, 0 with none, 0 skipped, 0 failed; tax year",
+                  "#A8D5A3",
+                  "#6D8A6A"},
+                 {{},
+                  "Read 5 organizers: 4 with documents, 1 with none, 0 skipped, 0 failed; tax year",
+                  "transparent",
+                  "transparent"},
+                 {{john, "bad.pdf"},
+                  "Read 2 organizers: 1 with documents, 0 with none, 0 skipped, 1 failed; tax year",
+                  "#FF4436",
+                  "#9E2B22"}}) {
             TempDir dir;
             copy_samples(dir, "drake", c.files);
             if (std::find(c.files.begin(), c.files.end(), "bad.pdf") != c.files.end()) {
@@ -511,7 +511,8 @@ class AppOrganizersTest : public QObject, public WindowFixture {
             }
         }
         QVERIFY(std::is_sorted(places.begin(), places.end()));
-        QCOMPARE(places.size(), std::size_t{8});  // the three Open buttons wait for a run, the template for letters
+        QCOMPARE(places.size(),
+                 std::size_t{8});  // the three Open buttons wait for a run, the template for letters
 
         QSet<QString> mnemonics;
         for (QPushButton* b : panel->findChildren<QPushButton*>()) {
@@ -619,8 +620,9 @@ class AppOrganizersTest : public QObject, public WindowFixture {
         child<QPushButton>(panel, "button_process_organizers")->click();
         panel->wait_for_run();
         QCoreApplication::processEvents();
-        QCOMPARE(child<QLabel>(panel, "run_summary")->text(),
-                 QString("Read 2 organizers: 1 with documents, 0 with none, 1 skipped, 0 failed; tax year 2025"));
+        QCOMPARE(
+            child<QLabel>(panel, "run_summary")->text(),
+            QString("Read 2 organizers: 1 with documents, 0 with none, 1 skipped, 0 failed; tax year 2025"));
         // Every organizer after the tax year: the tax year is what to change.
         child<QSpinBox>(panel, "spin_tax_year")->setValue(2024);
         child<QPushButton>(panel, "button_process_organizers")->click();

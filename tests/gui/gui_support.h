@@ -42,8 +42,8 @@ Widget* child(QWidget* panel, const char* name) {
 // the ones named).
 inline void copy_samples(const TempDir& dir, const std::string& package_folder,
                          const std::vector<std::string>& only = {}) {
-    for (const auto& e :
-         std::filesystem::directory_iterator(std::filesystem::path(PELLINOR_SOURCE_DIR) / "samples" / package_folder)) {
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(PELLINOR_SOURCE_DIR) /
+                                                             "samples" / package_folder)) {
         const std::string name = e.path().filename().string();
         if (e.path().extension() == ".pdf" &&
             (only.empty() || std::find(only.begin(), only.end(), name) != only.end())) {

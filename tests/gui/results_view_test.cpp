@@ -4,8 +4,8 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTableView>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 #include <map>
 
 #include "gui/gui_support.h"
@@ -30,10 +30,11 @@ QString cell(const QTableView& table, int row, int column) {
 
 // The run report's outcome as the table words it.
 QString table_outcome(const std::string& report) {
-    for (const auto& [said, shown] : std::map<std::string, QString>{{"Documents listed", "documents"},
-                                                                      {"No documents found", "nothing to request"},
-                                                                      {"Skipped: ", "skipped: "},
-                                                                      {"Failed: ", "failed: "}}) {
+    for (const auto& [said, shown] :
+         std::map<std::string, QString>{{"Documents listed", "documents"},
+                                        {"No documents found", "nothing to request"},
+                                        {"Skipped: ", "skipped: "},
+                                        {"Failed: ", "failed: "}}) {
         if (report.starts_with(said)) {
             return shown + q(report.substr(said.size()));
         }
@@ -54,8 +55,8 @@ int pixels_near(const QImage& image, QColor colour) {
         for (int x = 0; x < image.width(); ++x) {
             const QColor c = image.pixelColor(x, y);
             found += std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
-                             std::abs(c.blue() - colour.blue()) <
-                         60;
+                         std::abs(c.blue() - colour.blue()) <
+                     60;
         }
     }
     return found;
@@ -81,11 +82,11 @@ class ResultsViewTest : public QObject, public WindowFixture {
             int year;
         };
         for (const Case& c : std::vector<Case>{{"drake", "Drake", 2025},
-                                                {"cch-axcess", "CCH Axcess Tax", 2025},
-                                                {"cch-axcess", "CCH Axcess Tax", 2023},
-                                                {"cch-prosystem", "CCH ProSystem fx Tax", 2025},
-                                                {"lacerte", "Lacerte", 2025},
-                                                {"ultratax", "Ultratax", 2025}}) {
+                                               {"cch-axcess", "CCH Axcess Tax", 2025},
+                                               {"cch-axcess", "CCH Axcess Tax", 2023},
+                                               {"cch-prosystem", "CCH ProSystem fx Tax", 2025},
+                                               {"lacerte", "Lacerte", 2025},
+                                               {"ultratax", "Ultratax", 2025}}) {
             const QString where = QString("%1 %2").arg(c.folder).arg(c.year);
             TempDir dir;
             copy_samples(dir, c.folder);
@@ -101,7 +102,8 @@ class ResultsViewTest : public QObject, public WindowFixture {
             const auto report = pellinor::read_csv(dir / "Document Request List Run Report.csv");
             auto column = [&](const char* name) {
                 const auto& header = report.at(0);
-                return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) - header.begin());
+                return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) -
+                                                header.begin());
             };
             const QTableView& table = panel->results().table();
             QCOMPARE(table.model()->rowCount(), static_cast<int>(report.size()) - 1);
@@ -109,16 +111,19 @@ class ResultsViewTest : public QObject, public WindowFixture {
                 const std::vector<std::string>& row = report[r];
                 const int at = static_cast<int>(r) - 1;
                 const QString outcome = table_outcome(row.at(column("Outcome")));
-                QVERIFY2(cell(table, at, ResultsModel::file) == q(row.at(column("File Name"))), qPrintable(where));
+                QVERIFY2(cell(table, at, ResultsModel::file) == q(row.at(column("File Name"))),
+                         qPrintable(where));
                 const std::string name = row.at(column("Client Name"));
-                QCOMPARE(cell(table, at, ResultsModel::client), q(name.empty() ? row.at(column("Client")) : name));
+                QCOMPARE(cell(table, at, ResultsModel::client),
+                         q(name.empty() ? row.at(column("Client")) : name));
                 if (!outcome.startsWith("failed")) {
                     QCOMPARE(cell(table, at, ResultsModel::pages),
                              q(row.at(column("Pages Recognised")) + " of " + row.at(column("Pages"))));
                 }
                 QCOMPARE(cell(table, at, ResultsModel::lines), q(row.at(column("Documents Listed"))));
                 QCOMPARE(cell(table, at, ResultsModel::outcome), outcome);
-                const QVariant ground = table.model()->index(at, ResultsModel::outcome).data(Qt::BackgroundRole);
+                const QVariant ground =
+                    table.model()->index(at, ResultsModel::outcome).data(Qt::BackgroundRole);
                 QCOMPARE(ground.isValid(), outcome.startsWith("failed"));
             }
             const QString outcomes = [&] {
@@ -129,7 +134,8 @@ class ResultsViewTest : public QObject, public WindowFixture {
                 return all.join(",");
             }();
             QVERIFY2(c.folder != std::string("drake") || outcomes.contains("failed"), qPrintable(outcomes));
-            QVERIFY2(c.year != 2023 || outcomes.count("skipped") == table.model()->rowCount(), qPrintable(outcomes));
+            QVERIFY2(c.year != 2023 || outcomes.count("skipped") == table.model()->rowCount(),
+                     qPrintable(outcomes));
             finish();
         }
     }
@@ -210,7 +216,7 @@ class ResultsViewTest : public QObject, public WindowFixture {
         QCOMPARE(pages.page(), pellinor::first_page_shown(*first));
         const QImage page = pages.image().convertToFormat(QImage::Format_RGB32);
         QVERIFY(page.width() * page.height() - pixels_near(page, Qt::white) > 1000);  // the page's print
-        QVERIFY(pixels_near(pages.shown(), QColor(0, 140, 38)) > 50);                     // a field box's green
+        QVERIFY(pixels_near(pages.shown(), QColor(0, 140, 38)) > 50);                 // a field box's green
         const int shown = pages.page();
         child<QToolButton>(panel, "button_next_page")->click();
         QTRY_COMPARE_WITH_TIMEOUT(pages.page(), shown + 1, 10000);
@@ -219,7 +225,8 @@ class ResultsViewTest : public QObject, public WindowFixture {
                  QString("Page %1 of %2").arg(shown + 2).arg(first->row.read.pages));
 
         QTest::keyClick(&table, Qt::Key_Down);
-        QCOMPARE(child<QLabel>(panel, "organizer_title")->text(), q(results.model().result(1)->row.file_name));
+        QCOMPARE(child<QLabel>(panel, "organizer_title")->text(),
+                 q(results.model().result(1)->row.file_name));
         QTest::keyClick(&table, Qt::Key_Return);
         child<QPushButton>(panel, "button_open_organizer")->click();
         const QUrl second = QUrl::fromLocalFile(q(results.model().result(1)->pdf_path));

@@ -30,10 +30,14 @@ TEST(OrganizerPages, TheFirstPageShownIsTheOneThatGaveTheFirstLine) {
         int shown;
     };
     for (const Case& c : std::vector<Case>{
-             {"the line's page", {page(0, O::read, {"John Smith"}), page(3, O::read, {" ABC Corp "})},
-              {{"W-2", "ABC Corp"}}, 3},
+             {"the line's page",
+              {page(0, O::read, {"John Smith"}), page(3, O::read, {" ABC Corp "})},
+              {{"W-2", "ABC Corp"}},
+              3},
              {"a page not read gives no line",
-              {page(1, O::not_ticked, {"ABC Corp"}), page(2, O::read, {"ABC"})}, {{"W-2", "ABC Corp"}}, 2},
+              {page(1, O::not_ticked, {"ABC Corp"}), page(2, O::read, {"ABC"})},
+              {{"W-2", "ABC Corp"}},
+              2},
              {"no line: the first page with text", {page(0, O::read, {""}), page(4, O::read, {"X"})}, {}, 4},
              {"no text: the first page read", {page(0, O::no_label, {}), page(5, O::read, {""})}, {}, 5},
              {"nothing read", {page(0, O::no_label, {}), page(1, O::unknown_label, {})}, {}, 0},

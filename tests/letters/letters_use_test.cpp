@@ -11,7 +11,8 @@ namespace {
 using ::testing::ElementsAre;
 
 TEST(Letters, EachLineOnceAndAnEmptyLabelLeavesTheTextAlone) {
-    const DocumentLines lines{{"W-2", "ACME"}, {"", "Lottery prize"}, {"W-2", "ACME"}, {std::nullopt, "K-1: River LP"}};
+    const DocumentLines lines{
+        {"W-2", "ACME"}, {"", "Lottery prize"}, {"W-2", "ACME"}, {std::nullopt, "K-1: River LP"}};
     EXPECT_THAT(letter_lines(lines), ElementsAre("W-2: ACME", "Lottery prize", "K-1: River LP"));
 }
 
@@ -24,8 +25,8 @@ TEST(Letters, SalutationAndDate) {
 }
 
 TEST(Letters, TheFieldsOfAClient) {
-    DataTable rows({"Client Counter", "File Name", "Taxpayer First Name", "Taxpayer Last Name", "Taxpayer Email",
-                    "Spouse First Name", "Spouse Last Name", "Spouse Email", "Documents"});
+    DataTable rows({"Client Counter", "File Name", "Taxpayer First Name", "Taxpayer Last Name",
+                    "Taxpayer Email", "Spouse First Name", "Spouse Last Name", "Spouse Email", "Documents"});
     rows.append_row({Cell::number(3), "Patel", "Priya", "Patel", Cell(), "Raj", "Patel", Cell(), "x"});
     const Letter letter = letter_for(rows, {"W-2: A", "1099-INT: B"}, "2025", "December 16, 2026");
     EXPECT_EQ(letter.fields.at("Client Number"), "3");

@@ -63,7 +63,8 @@ WrittenLetters read_back(const std::filesystem::path& path) {
             }
         }
         out.pages_numbered_from_one =
-            out.pages_numbered_from_one && std::string(section.child("w:pgNumType").attribute("w:start").value()) == "1";
+            out.pages_numbered_from_one &&
+            std::string(section.child("w:pgNumType").attribute("w:start").value()) == "1";
     };
     for (pugi::xml_node c : doc.child("w:document").child("w:body").children()) {
         const std::string name = c.name();
@@ -74,9 +75,9 @@ WrittenLetters read_back(const std::filesystem::path& path) {
         for (const pugi::xpath_node& p : c.select_nodes("descendant-or-self::w:p")) {
             letter.push_back(paragraph_text(p.node()));
             if (pugi::xml_node numbering = p.node().child("w:pPr").child("w:numPr")) {
-                list.push_back(std::string(p.node().child("w:pPr").child("w:pStyle").attribute("w:val").value()) +
-                               " #" + numbering.child("w:numId").attribute("w:val").value() + ": " +
-                               letter.back());
+                list.push_back(
+                    std::string(p.node().child("w:pPr").child("w:pStyle").attribute("w:val").value()) + " #" +
+                    numbering.child("w:numId").attribute("w:val").value() + ": " + letter.back());
             }
         }
         if (pugi::xml_node section = c.child("w:pPr").child("w:sectPr")) {
@@ -88,12 +89,17 @@ WrittenLetters read_back(const std::filesystem::path& path) {
 
 Letter client(const std::string& first, const std::string& spouse, std::vector<std::string> documents) {
     Letter letter;
-    letter.fields = {{"Taxpayer First Name", first},        {"Taxpayer Last Name", "Ortiz"},
-                     {"Spouse First Name", spouse},         {"Spouse Last Name", spouse.empty() ? "" : "Ortiz"},
-                     {"Taxpayer Email", ""},                {"Spouse Email", ""},
+    letter.fields = {{"Taxpayer First Name", first},
+                     {"Taxpayer Last Name", "Ortiz"},
+                     {"Spouse First Name", spouse},
+                     {"Spouse Last Name", spouse.empty() ? "" : "Ortiz"},
+                     {"Taxpayer Email", ""},
+                     {"Spouse Email", ""},
                      {"Client Number", "00" + first.substr(0, 1)},
-                     {"File Name", first + " Ortiz 2024"}, {"Salutation", first + (spouse.empty() ? "" : " and " + spouse)},
-                     {"Tax Year", "2025"},                  {"Date", "December 16, 2026"},
+                     {"File Name", first + " Ortiz 2024"},
+                     {"Salutation", first + (spouse.empty() ? "" : " and " + spouse)},
+                     {"Tax Year", "2025"},
+                     {"Date", "December 16, 2026"},
                      {"Document Count", std::to_string(documents.size())}};
     letter.documents = std::move(documents);
     return letter;
@@ -119,23 +125,26 @@ TEST(WordTemplate, LettersFromATemplateAsWordWritesIt) {
                             "You have 2 documents to send for 2025:", "W-2: Ortiz Consulting",
                             "K-1: Lakeview Partners LP", "Client number: 00C",
                             "Written December 16, 2026. Braces of our own {1} stay."));
-    EXPECT_THAT(written.letters[1], ElementsAre("Dear Ann,", "Ann Ortiz /  ", "You have 1 documents to send for 2025:",
-                                                "1099-INT: First Bank", "Client number: 00A",
-                                                "Written December 16, 2026. Braces of our own {1} stay."));
-    EXPECT_THAT(written.list_paragraphs[0],
-                ElementsAre("ListParagraph #4: W-2: Ortiz Consulting", "ListParagraph #4: K-1: Lakeview Partners LP"));
+    EXPECT_THAT(written.letters[1],
+                ElementsAre("Dear Ann,", "Ann Ortiz /  ",
+                            "You have 1 documents to send for 2025:", "1099-INT: First Bank",
+                            "Client number: 00A", "Written December 16, 2026. Braces of our own {1} stay."));
+    EXPECT_THAT(written.list_paragraphs[0], ElementsAre("ListParagraph #4: W-2: Ortiz Consulting",
+                                                        "ListParagraph #4: K-1: Lakeview Partners LP"));
     EXPECT_THAT(written.headers, ElementsAre("Organizer Carlos Ortiz 2024", "Organizer Ann Ortiz 2024"));
     EXPECT_THAT(written.footers, ElementsAre("Client 00C", "Client 00A"));
     EXPECT_TRUE(written.pages_numbered_from_one);
     EXPECT_THAT(written.parts, ::testing::Contains("word/media/image1.png"));
     // The header's picture goes with each copy of the header.
     const OpcPackage docx(dir / "letters.docx", "the letters", std::size_t{1} << 24);
-    EXPECT_EQ(docx.read("word/media/image1.png"), std::string("\x89PNG\r\n\x1a\n", 8) + "a letterhead picture");
+    EXPECT_EQ(docx.read("word/media/image1.png"),
+              std::string("\x89PNG\r\n\x1a\n", 8) + "a letterhead picture");
 
     // The first character's run keeps its formatting: "Dear " plain, the salutation bold.
     const pugi::xml_document doc = docx.read_xml("word/document.xml");
     const pugi::xml_node first = doc.select_node("//w:p").node();
-    EXPECT_EQ(std::string(first.select_node(".//w:r[w:rPr/w:b]/w:t").node().text().get()), "Carlos and Maria");
+    EXPECT_EQ(std::string(first.select_node(".//w:r[w:rPr/w:b]/w:t").node().text().get()),
+              "Carlos and Maria");
 }
 
 // A template the program cannot use stops with its name, the reason and,
@@ -158,22 +167,25 @@ TEST(WordTemplate, TemplatesThatCannotBeUsedSayWhy) {
          "is damaged: its part word/document.xml is not valid XML"},
         {"{Documents} beside other text",
          [](const std::filesystem::path& p) {
-             testing::write_word_template(p, "<w:p><w:r><w:t>Please send {Docu</w:t></w:r><w:r><w:t>ments}</w:t></w:r></w:p>");
+             testing::write_word_template(
+                 p, "<w:p><w:r><w:t>Please send {Docu</w:t></w:r><w:r><w:t>ments}</w:t></w:r></w:p>");
          },
-         "holds {Documents} beside other text (\"Please send {Documents}\"): put it alone in a paragraph of its own"},
+         "holds {Documents} beside other text (\"Please send {Documents}\"): put it alone in a paragraph of "
+         "its own"},
         {"a placeholder it does not know",
          [](const std::filesystem::path& p) {
-             testing::write_word_template(p, "<w:p><w:r><w:t>Dear {Taxpayer</w:t></w:r><w:r><w:t> Fist Name}</w:t></w:r></w:p>");
+             testing::write_word_template(
+                 p, "<w:p><w:r><w:t>Dear {Taxpayer</w:t></w:r><w:r><w:t> Fist Name}</w:t></w:r></w:p>");
          },
-         "holds the placeholder {Taxpayer Fist Name}, which is not one the program fills; the placeholders are "
+         "holds the placeholder {Taxpayer Fist Name}, which is not one the program fills; the placeholders "
+         "are "
          "{Taxpayer First Name}, {Taxpayer Last Name}"},
     };
     for (const Case& c : cases) {
         const std::filesystem::path path = dir / (std::string(c.what) + ".docx");
         c.make(path);
-        EXPECT_THAT([&] { WordTemplate t(path); },
-                    ::testing::ThrowsMessage<TemplateError>(
-                        ::testing::AllOf(HasSubstr(path_text(path)), HasSubstr(c.message))))
+        EXPECT_THAT([&] { WordTemplate t(path); }, ::testing::ThrowsMessage<TemplateError>(::testing::AllOf(
+                                                       HasSubstr(path_text(path)), HasSubstr(c.message))))
             << c.what;
     }
 }

@@ -65,7 +65,8 @@ TEST(Text, NumbersDoNotDependOnTheLocale) {
 }
 
 TEST(Text, WrappedAtSpacesWithinTheWidth) {
-    EXPECT_EQ(text::wrapped("Wages; Interest Income; Dividend Income", 20), "Wages; Interest\nIncome; Dividend\nIncome");
+    EXPECT_EQ(text::wrapped("Wages; Interest Income; Dividend Income", 20),
+              "Wages; Interest\nIncome; Dividend\nIncome");
     EXPECT_EQ(text::wrapped("short", 20), "short");
     EXPECT_EQ(text::wrapped("averyveryverylongword and", 10), "averyveryv\nerylongwor\nd and");
     EXPECT_EQ(text::wrapped("", 10), "");

@@ -15,17 +15,19 @@ namespace pellinor::testing {
 // table cell, in the header and in the footer, and a picture. `body` is
 // the paragraphs and tables of the body (the section's properties follow).
 inline void write_word_template(const std::filesystem::path& path, const std::string& body) {
-    const std::string w = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
-                          "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
-                          "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
-                          "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
-                          "xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"";
+    const std::string w =
+        "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+        "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+        "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+        "xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"";
     const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
     PackageWriter docx;
     docx.add("[Content_Types].xml",
              declaration +
                  "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-                 "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                 "<Default Extension=\"rels\" "
+                 "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
                  "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
                  "<Default Extension=\"png\" ContentType=\"image/png\"/>"
                  "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
@@ -58,23 +60,26 @@ inline void write_word_template(const std::filesystem::path& path, const std::st
                  "><w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"bullet\"/>"
                  "<w:lvlText w:val=\"\xE2\x80\xA2\"/></w:lvl></w:abstractNum><w:num w:numId=\"4\">"
                  "<w:abstractNumId w:val=\"0\"/></w:num></w:numbering>");
-    docx.add("word/header1.xml",
-             declaration + "<w:hdr " + w +
-                 "><w:p w:rsidR=\"00A1\"><w:r><w:drawing><wp:inline><a:graphic><a:graphicData><pic:pic>"
-                 "<pic:blipFill><a:blip r:embed=\"rId9\"/></pic:blipFill></pic:pic></a:graphicData></a:graphic>"
-                 "</wp:inline></w:drawing></w:r><w:r w:rsidR=\"00B2\"><w:t xml:space=\"preserve\">Organizer </w:t>"
-                 "</w:r><w:r w:rsidRPr=\"00C3\"><w:rPr><w:i/></w:rPr><w:t>{File</w:t></w:r><w:r><w:rPr><w:i/>"
-                 "</w:rPr><w:t xml:space=\"preserve\"> Name}</w:t></w:r></w:p></w:hdr>");
-    docx.add("word/footer1.xml", declaration + "<w:ftr " + w +
-                                     "><w:p><w:r><w:t xml:space=\"preserve\">Client </w:t></w:r><w:r><w:t>{Client "
-                                     "Number}</w:t></w:r></w:p></w:ftr>");
-    docx.add("word/document.xml",
-             declaration + "<w:document " + w + "><w:body>" + body +
-                 "<w:sectPr w:rsidR=\"00F1\"><w:headerReference w:type=\"default\" r:id=\"rId7\"/>"
-                 "<w:footerReference w:type=\"default\" r:id=\"rId8\"/><w:pgSz w:w=\"12240\" w:h=\"15840\"/>"
-                 "<w:pgMar w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\" w:header=\"720\" "
-                 "w:footer=\"720\" w:gutter=\"0\"/><w:cols w:space=\"720\"/><w:docGrid w:linePitch=\"360\"/>"
-                 "</w:sectPr></w:body></w:document>");
+    docx.add(
+        "word/header1.xml",
+        declaration + "<w:hdr " + w +
+            "><w:p w:rsidR=\"00A1\"><w:r><w:drawing><wp:inline><a:graphic><a:graphicData><pic:pic>"
+            "<pic:blipFill><a:blip r:embed=\"rId9\"/></pic:blipFill></pic:pic></a:graphicData></a:graphic>"
+            "</wp:inline></w:drawing></w:r><w:r w:rsidR=\"00B2\"><w:t xml:space=\"preserve\">Organizer </w:t>"
+            "</w:r><w:r w:rsidRPr=\"00C3\"><w:rPr><w:i/></w:rPr><w:t>{File</w:t></w:r><w:r><w:rPr><w:i/>"
+            "</w:rPr><w:t xml:space=\"preserve\"> Name}</w:t></w:r></w:p></w:hdr>");
+    docx.add("word/footer1.xml",
+             declaration + "<w:ftr " + w +
+                 "><w:p><w:r><w:t xml:space=\"preserve\">Client </w:t></w:r><w:r><w:t>{Client "
+                 "Number}</w:t></w:r></w:p></w:ftr>");
+    docx.add(
+        "word/document.xml",
+        declaration + "<w:document " + w + "><w:body>" + body +
+            "<w:sectPr w:rsidR=\"00F1\"><w:headerReference w:type=\"default\" r:id=\"rId7\"/>"
+            "<w:footerReference w:type=\"default\" r:id=\"rId8\"/><w:pgSz w:w=\"12240\" w:h=\"15840\"/>"
+            "<w:pgMar w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\" w:header=\"720\" "
+            "w:footer=\"720\" w:gutter=\"0\"/><w:cols w:space=\"720\"/><w:docGrid w:linePitch=\"360\"/>"
+            "</w:sectPr></w:body></w:document>");
     docx.write(path);
 }
 
@@ -87,14 +92,17 @@ inline const std::string word_letter_body =
     "<w:proofErr w:type=\"spellStart\"/><w:r w:rsidRPr=\"00E5\"><w:rPr><w:b/></w:rPr><w:t>{Sal</w:t></w:r>"
     "<w:bookmarkStart w:id=\"0\" w:name=\"_GoBack\"/><w:r><w:rPr><w:b/></w:rPr><w:t>utation</w:t></w:r>"
     "<w:proofErr w:type=\"spellEnd\"/><w:bookmarkEnd w:id=\"0\"/><w:r><w:t>},</w:t></w:r></w:p>"
-    "<w:p><w:r><w:t>{Taxpayer First</w:t></w:r><w:r><w:t xml:space=\"preserve\"> Name} {Taxpayer Last Name} / "
-    "{Spouse First </w:t></w:r><w:r><w:t xml:space=\"preserve\">Name} {</w:t></w:r><w:r><w:t>Spouse Last Name}</w:t></w:r></w:p>"
+    "<w:p><w:r><w:t>{Taxpayer First</w:t></w:r><w:r><w:t xml:space=\"preserve\"> Name} {Taxpayer Last Name} "
+    "/ "
+    "{Spouse First </w:t></w:r><w:r><w:t xml:space=\"preserve\">Name} {</w:t></w:r><w:r><w:t>Spouse Last "
+    "Name}</w:t></w:r></w:p>"
     "<w:p><w:r><w:t xml:space=\"preserve\">You have {Document Count} documents to send for {Tax Year}:</w:t>"
     "</w:r></w:p>"
     "<w:p w:rsidR=\"00A7\"><w:pPr><w:pStyle w:val=\"ListParagraph\"/><w:numPr><w:ilvl w:val=\"0\"/>"
     "<w:numId w:val=\"4\"/></w:numPr></w:pPr><w:r><w:rPr><w:b/></w:rPr><w:t>{Docu</w:t></w:r>"
     "<w:r><w:t>ments}</w:t></w:r></w:p>"
-    "<w:tbl><w:tr><w:tc><w:p><w:r><w:t xml:space=\"preserve\">Client number: {Client Number}</w:t></w:r></w:p>"
+    "<w:tbl><w:tr><w:tc><w:p><w:r><w:t xml:space=\"preserve\">Client number: {Client "
+    "Number}</w:t></w:r></w:p>"
     "</w:tc></w:tr></w:tbl>"
     "<w:p><w:r><w:t>Written {Date}. Braces of our own {1} stay.</w:t></w:r></w:p>";
 

@@ -320,8 +320,9 @@ std::optional<std::string> BatchRun::dated_after_the_tax_year() const {
         return std::nullopt;
     }
     const std::string tax_year = settings_.year_version;
-    return (skipped == 1 ? "The organizer is dated after the tax year " + tax_year
-                         : "All " + std::to_string(skipped) + " organizers are dated after the tax year " + tax_year) +
+    return (skipped == 1
+                ? "The organizer is dated after the tax year " + tax_year
+                : "All " + std::to_string(skipped) + " organizers are dated after the tax year " + tax_year) +
            ": set the tax year to " + *newest_year_ + ".";
 }
 

@@ -116,7 +116,7 @@ class BatchRun {
     int jobs_;
     OrderedPool<FileResult> pool_;
     std::optional<std::int64_t> stamp_seconds_;
-    std::size_t skipped_by_year_ = 0;          // organizers left out for a year after the tax year
+    std::size_t skipped_by_year_ = 0;         // organizers left out for a year after the tax year
     std::optional<std::string> newest_year_;  // the newest of their years
 };
 

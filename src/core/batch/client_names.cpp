@@ -8,7 +8,9 @@ std::string client_name_of(const DataTable& rows, std::size_t row) {
     if (rows.row_count() <= row || !rows.has_column("Taxpayer First Name")) {
         return "";
     }
-    auto cell = [&](const char* column) { return std::string(text::strip(rows.at(row, column).to_string())); };
+    auto cell = [&](const char* column) {
+        return std::string(text::strip(rows.at(row, column).to_string()));
+    };
     auto whole = [](const std::string& first, const std::string& last) {
         return std::string(text::strip(first + " " + last));
     };

@@ -180,8 +180,8 @@ std::string FilePlan::explained(const OrganizerError& failure, const std::string
     const std::optional<Package> looks =
         PackageRecogniser().recognise(path_of(settings_.organizer_location + pdf_file), shown_text(pdf_file));
     if (looks && *looks != package_.id) {
-        return "looks like " + with_article(package_info(*looks)) + " organizer, not " + with_article(package_) +
-               " one";
+        return "looks like " + with_article(package_info(*looks)) + " organizer, not " +
+               with_article(package_) + " one";
     }
     if (!looks && dynamic_cast<const ForeignOrganizerError*>(&failure) != nullptr) {
         return "does not look like " + with_article(package_) + " organizer: " + failure.what();

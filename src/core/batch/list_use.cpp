@@ -23,9 +23,9 @@ std::string export_prefix(const std::string& name_override) {
 }
 
 DataTable mail_merge_table(const DataTable& rows) {
-    static const std::vector<std::string> identity{"File Name",         "Taxpayer First Name", "Taxpayer Last Name",
-                                                   "Taxpayer Email",    "Spouse First Name",   "Spouse Last Name",
-                                                   "Spouse Email"};
+    static const std::vector<std::string> identity{
+        "File Name",         "Taxpayer First Name", "Taxpayer Last Name", "Taxpayer Email",
+        "Spouse First Name", "Spouse Last Name",    "Spouse Email"};
     struct Client {
         std::size_t first_row;
         std::vector<std::string> documents;

@@ -72,8 +72,7 @@ std::optional<std::string> write_run_report(const std::vector<ReportRow>& rows, 
     const bool csv = file_type == "csv";
     layout.wrapped_columns = {"File Name", "Client Name", "Forms Read", "Outcome"};
     layout.narrow = true;
-    return write_one_sheet(run_report_table(rows, !csv), "Run Report", layout, file_path,
-                           file_type);
+    return write_one_sheet(run_report_table(rows, !csv), "Run Report", layout, file_path, file_type);
 }
 
 std::string run_summary_line(const std::vector<ReportRow>& rows, const std::string& tax_year) {

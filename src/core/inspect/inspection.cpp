@@ -370,7 +370,8 @@ void write_inspection(const OrganizerReading& reading, const std::string& tax_ye
 }
 
 void InspectionUse::read(const OrganizerReading& reading) {
-    const std::filesystem::path out = to_file_.empty() ? inspection_path(reading.pdf_path, folder_) : to_file_;
+    const std::filesystem::path out =
+        to_file_.empty() ? inspection_path(reading.pdf_path, folder_) : to_file_;
     write_inspection(reading, tax_year_, out);
     std::lock_guard lock(mutex_);
     written_.emplace_back(reading.index, native_text(out));

@@ -15,9 +15,9 @@
 namespace pellinor {
 
 std::string written_date(std::int64_t seconds) {
-    static constexpr std::array<const char*, 12> months{"January", "February", "March",     "April",
-                                                         "May",     "June",     "July",      "August",
-                                                         "September", "October", "November", "December"};
+    static constexpr std::array<const char*, 12> months{"January",   "February", "March",    "April",
+                                                        "May",       "June",     "July",     "August",
+                                                        "September", "October",  "November", "December"};
     const std::tm t = local_time(static_cast<std::time_t>(seconds));
     return std::string(months[static_cast<std::size_t>(t.tm_mon)]) + " " + std::to_string(t.tm_mday) + ", " +
            std::to_string(t.tm_year + 1900);
@@ -34,14 +34,14 @@ std::vector<std::string> letter_lines(const DocumentLines& lines) {
     return out;
 }
 
-Letter letter_for(const DataTable& rows, const std::vector<std::string>& documents, const std::string& tax_year,
-                  const std::string& date) {
+Letter letter_for(const DataTable& rows, const std::vector<std::string>& documents,
+                  const std::string& tax_year, const std::string& date) {
     auto cell = [&](const std::string& column) {
         return rows.empty() || !rows.has_column(column) ? std::string() : rows.at(0, column).to_string();
     };
     Letter letter;
-    for (const char* column : {"Taxpayer First Name", "Taxpayer Last Name", "Spouse First Name", "Spouse Last Name",
-                               "Taxpayer Email", "Spouse Email", "File Name"}) {
+    for (const char* column : {"Taxpayer First Name", "Taxpayer Last Name", "Spouse First Name",
+                               "Spouse Last Name", "Taxpayer Email", "Spouse Email", "File Name"}) {
         letter.fields[column] = cell(column);
     }
     letter.fields["Client Number"] = rows.columns().empty() ? "" : cell(rows.columns().front());
@@ -119,7 +119,8 @@ ReadingUse::End LettersUse::finish(const Finish& run) {
             if (run.stopped()) {
                 return end;
             }
-            write({letter}, run.naming.folder + base + file_name + " Request Letter" + run.naming.stamp + ".docx");
+            write({letter},
+                  run.naming.folder + base + file_name + " Request Letter" + run.naming.stamp + ".docx");
         }
         if (!end.write_failed) {
             end.message = std::to_string(end.written.size()) + " request letters written to " +

@@ -21,8 +21,8 @@ std::vector<std::string> letter_lines(const DocumentLines& lines);
 // The letter of a client: the identity of its rows' first row (the list's
 // columns; a run that numbers its clients gives the number in the first
 // column), its document lines, the tax year and the date.
-Letter letter_for(const DataTable& rows, const std::vector<std::string>& documents, const std::string& tax_year,
-                  const std::string& date);
+Letter letter_for(const DataTable& rows, const std::vector<std::string>& documents,
+                  const std::string& tax_year, const std::string& date);
 
 // The request letters of a run: one letter per client with something to
 // request, from the template (the bundled one unless the office names its

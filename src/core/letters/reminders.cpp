@@ -26,9 +26,10 @@ struct Client {
 Reminders write_reminders(const ReminderRequest& request) {
     const std::optional<TrackedList> list = TrackedList::read(request.list);
     if (!list) {
-        throw TrackingError(path_text(request.list) +
-                            " is not a tracked list: it has no columns \"Status\", \"Received On\" and \"Note\"; "
-                            "choose a list written while tracking what clients send");
+        throw TrackingError(
+            path_text(request.list) +
+            " is not a tracked list: it has no columns \"Status\", \"Received On\" and \"Note\"; "
+            "choose a list written while tracking what clients send");
     }
     std::optional<WordTemplate> letters;
     if (request.letters_template) {
@@ -110,9 +111,9 @@ Reminders write_reminders(const ReminderRequest& request) {
             out.written.push_back(native_text(one));
         }
     }
-    out.message = "Reminders written to " + shown_text(out.written.front()) + ": " + std::to_string(out.lines) +
-                  (out.lines == 1 ? " line" : " lines") + " outstanding for " + std::to_string(clients.size()) +
-                  (clients.size() == 1 ? " client" : " clients");
+    out.message = "Reminders written to " + shown_text(out.written.front()) + ": " +
+                  std::to_string(out.lines) + (out.lines == 1 ? " line" : " lines") + " outstanding for " +
+                  std::to_string(clients.size()) + (clients.size() == 1 ? " client" : " clients");
     return out;
 }
 

@@ -11,18 +11,18 @@ namespace pellinor {
 // What a reminder run is asked for: no organizer is read, only a tracked
 // list an office kept.
 struct ReminderRequest {
-    std::filesystem::path list;                            // a tracked list (xlsx or csv)
-    std::optional<std::filesystem::path> letters_template; // reminder letters from it, when given
-    bool letters_each = false;                             // one letter file per client
+    std::filesystem::path list;                             // a tracked list (xlsx or csv)
+    std::optional<std::filesystem::path> letters_template;  // reminder letters from it, when given
+    bool letters_each = false;                              // one letter file per client
     std::string tax_year;
     std::int64_t now = 0;  // seconds since 1970: the letters' date
 };
 
 // What it wrote.
 struct Reminders {
-    std::vector<std::string> written;                        // the files (native text)
-    std::vector<std::pair<std::string, int>> per_client;     // each client's outstanding lines, in list order
-    int lines = 0;                                            // outstanding in all
+    std::vector<std::string> written;                     // the files (native text)
+    std::vector<std::pair<std::string, int>> per_client;  // each client's outstanding lines, in list order
+    int lines = 0;                                        // outstanding in all
     std::string message;  // "Reminders written to {path}: 12 lines outstanding for 4 clients"
 };
 

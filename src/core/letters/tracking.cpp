@@ -27,7 +27,7 @@ Cell cell_of(const SheetValue& value) {
     }
     if (const auto* d = std::get_if<double>(&value)) {
         return *d == std::floor(*d) && std::abs(*d) < 1e15 ? Cell::number(static_cast<std::int64_t>(*d))
-                                                            : Cell::decimal(*d);
+                                                           : Cell::decimal(*d);
     }
     if (const auto* b = std::get_if<bool>(&value)) {
         return *b ? "TRUE" : "FALSE";
@@ -85,7 +85,9 @@ std::optional<TrackedList> TrackedList::read(const std::filesystem::path& path) 
             const std::vector<SheetData> sheets = read_xlsx_sheets(path);
             const auto sheet = std::find_if(sheets.begin(), sheets.end(),
                                             [](const SheetData& s) { return s.name == "Document List"; });
-            const SheetData* chosen = sheet != sheets.end() ? &*sheet : sheets.empty() ? nullptr : &sheets.front();
+            const SheetData* chosen = sheet != sheets.end() ? &*sheet
+                                      : sheets.empty()      ? nullptr
+                                                            : &sheets.front();
             for (const SheetCell& c : chosen ? chosen->cells : std::vector<SheetCell>{}) {
                 if (grid.size() <= c.row) {
                     grid.resize(c.row + 1);
@@ -97,7 +99,8 @@ std::optional<TrackedList> TrackedList::read(const std::filesystem::path& path) 
             }
         }
     } catch (const PackageReadError& e) {
-        throw TrackingError(std::string(e.what()) + ". To carry over what clients sent, " + cure(list.shown_path));
+        throw TrackingError(std::string(e.what()) + ". To carry over what clients sent, " +
+                            cure(list.shown_path));
     }
     if (grid.empty()) {
         return std::nullopt;
@@ -109,8 +112,8 @@ std::optional<TrackedList> TrackedList::read(const std::filesystem::path& path) 
         return std::nullopt;
     }
     if (std::find(list.columns.begin(), list.columns.end(), documents_column) == list.columns.end()) {
-        throw TrackingError("The tracked list " + list.shown_path + " has no column \"Documents\": " +
-                            cure(list.shown_path));
+        throw TrackingError("The tracked list " + list.shown_path +
+                            " has no column \"Documents\": " + cure(list.shown_path));
     }
     list.rows.assign(grid.begin() + 1, grid.end());
     return list;
@@ -129,14 +132,16 @@ std::optional<TrackedList> newest_tracked_list(const std::string& base) {
             continue;
         }
         const std::string rest = file.substr(name.size(), file.size() - name.size() - ext.size());
-        const bool stamped = rest.size() > 1 && rest[0] == ' ' &&
-                             std::all_of(rest.begin() + 1, rest.end(), [](char c) { return c >= '0' && c <= '9'; });
+        const bool stamped =
+            rest.size() > 1 && rest[0] == ' ' &&
+            std::all_of(rest.begin() + 1, rest.end(), [](char c) { return c >= '0' && c <= '9'; });
         if (rest.empty() || stamped) {
             std::error_code time_unknown;
             candidates.emplace_back(std::filesystem::last_write_time(it->path(), time_unknown), it->path());
         }
     }
-    std::sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::sort(candidates.begin(), candidates.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first; });
     for (const auto& [time, path] : candidates) {
         if (std::optional<TrackedList> list = TrackedList::read(path)) {
             return list;
@@ -149,7 +154,9 @@ DataTable tracked_rows(const DataTable& rows, const TrackedList* before, bool cs
     std::vector<std::string> columns = rows.columns();
     columns.insert(columns.end(), tracking_columns.begin(), tracking_columns.end());
     DataTable out(columns);
-    auto key_of = [](const Cell& file, const Cell& documents) { return file.to_string() + "\n" + documents.to_string(); };
+    auto key_of = [](const Cell& file, const Cell& documents) {
+        return file.to_string() + "\n" + documents.to_string();
+    };
     auto dated = [csv](Cell c) { return csv && c.is_decimal() ? Cell(iso_date(c.as_decimal())) : c; };
 
     // The list before's lines by client and text, equal lines in order.
@@ -195,9 +202,10 @@ DataTable tracked_rows(const DataTable& rows, const TrackedList* before, bool cs
         for (const std::string& column : rows.columns()) {
             row.push_back(before->at(b, column));
         }
-        row.insert(row.end(),
-                   {before->at(b, "Status"), dated(before->at(b, "Received On")), before->at(b, "Note"),
-                    Cell(client != last_row_of.end() ? "Not on the organizer now" : "Organizer not in this run")});
+        row.insert(
+            row.end(),
+            {before->at(b, "Status"), dated(before->at(b, "Received On")), before->at(b, "Note"),
+             Cell(client != last_row_of.end() ? "Not on the organizer now" : "Organizer not in this run")});
         ++counts.gone;
         if (client != last_row_of.end()) {
             after_client.emplace(client->second, std::move(row));
@@ -241,9 +249,10 @@ void TrackedListUse::start(const RunSettings& settings) {
     if (previous_path_) {
         previous_ = TrackedList::read(*previous_path_);
         if (!previous_) {
-            throw TrackingError(path_text(*previous_path_) +
-                                " is not a tracked list: it has no columns \"Status\", \"Received On\" and \"Note\"; "
-                                "name a list written while tracking what clients send");
+            throw TrackingError(
+                path_text(*previous_path_) +
+                " is not a tracked list: it has no columns \"Status\", \"Received On\" and \"Note\"; "
+                "name a list written while tracking what clients send");
         }
     }
 }
@@ -257,7 +266,8 @@ void TrackedListUse::prepare(const std::vector<Part>& parts, const Finish&) {
 
 std::optional<std::string> TrackedListUse::write_part(const Part& part, const Finish& run) {
     const std::optional<TrackedList>& before = before_parts_.at(written_++);
-    const DataTable rows = tracked_rows(part.second, before ? &*before : nullptr, run.settings.file_type == "csv", counts_);
+    const DataTable rows =
+        tracked_rows(part.second, before ? &*before : nullptr, run.settings.file_type == "csv", counts_);
     if (before && std::find(sources_.begin(), sources_.end(), before->shown_path) == sources_.end()) {
         sources_.push_back(before->shown_path);
     }

@@ -86,7 +86,8 @@ void set_text(pugi::xml_node t, const std::string& text) {
 // Puts `value` in place of the characters [begin, end) of the paragraph's
 // joined text: into the text node of the first of them (so its run's
 // formatting stays), the rest taken out of the nodes that held them.
-void replace(const std::vector<pugi::xml_node>& nodes, std::size_t begin, std::size_t end, const std::string& value) {
+void replace(const std::vector<pugi::xml_node>& nodes, std::size_t begin, std::size_t end,
+             const std::string& value) {
     std::size_t start = 0;  // of the node's text in the joined text
     bool placed = false;
     for (pugi::xml_node t : nodes) {
@@ -140,9 +141,11 @@ bool is_documents_paragraph(pugi::xml_node paragraph) {
     return std::any_of(found.begin(), found.end(), [](const Found& f) { return f.name == documents_name; });
 }
 
-pugi::xml_document parse(const std::string& bytes, const std::string& part, const std::filesystem::path& path) {
+pugi::xml_document parse(const std::string& bytes, const std::string& part,
+                         const std::filesystem::path& path) {
     pugi::xml_document doc;
-    const auto result = doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata);
+    const auto result =
+        doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata);
     if (!result) {
         throw TemplateError("The Word template " + path_text(path) + " is damaged: its part " + part +
                             " is not valid XML (" + result.description() + ")");
@@ -160,10 +163,9 @@ std::string known_names() {
 
 // The elements of a section's properties that follow its page numbering
 // (w:pgNumType), in the order the schema keeps them.
-const std::set<std::string_view> after_page_numbering{"w:cols",     "w:formProt",     "w:vAlign",
-                                                       "w:noEndnote", "w:titlePg",     "w:textDirection",
-                                                       "w:bidi",     "w:rtlGutter",    "w:docGrid",
-                                                       "w:printerSettings", "w:sectPrChange"};
+const std::set<std::string_view> after_page_numbering{
+    "w:cols", "w:formProt",  "w:vAlign",  "w:noEndnote",       "w:titlePg",     "w:textDirection",
+    "w:bidi", "w:rtlGutter", "w:docGrid", "w:printerSettings", "w:sectPrChange"};
 
 // A section numbers its pages from 1.
 void restart_page_numbers(pugi::xml_node section) {
@@ -176,7 +178,8 @@ void restart_page_numbers(pugi::xml_node section) {
                 break;
             }
         }
-        numbering = before ? section.insert_child_before("w:pgNumType", before) : section.append_child("w:pgNumType");
+        numbering =
+            before ? section.insert_child_before("w:pgNumType", before) : section.append_child("w:pgNumType");
     }
     (numbering.attribute("w:start") ? numbering.attribute("w:start") : numbering.append_attribute("w:start"))
         .set_value("1");
@@ -185,19 +188,28 @@ void restart_page_numbers(pugi::xml_node section) {
 }  // namespace
 
 const std::vector<std::string>& WordTemplate::placeholder_names() {
-    static const std::vector<std::string> names{
-        "Taxpayer First Name", "Taxpayer Last Name", "Spouse First Name", "Spouse Last Name",
-        "Taxpayer Email",      "Spouse Email",       "Client Number",     "File Name",
-        "Salutation",          "Tax Year",           "Date",              "Document Count",
-        documents_name};
+    static const std::vector<std::string> names{"Taxpayer First Name",
+                                                "Taxpayer Last Name",
+                                                "Spouse First Name",
+                                                "Spouse Last Name",
+                                                "Taxpayer Email",
+                                                "Spouse Email",
+                                                "Client Number",
+                                                "File Name",
+                                                "Salutation",
+                                                "Tax Year",
+                                                "Date",
+                                                "Document Count",
+                                                documents_name};
     return names;
 }
 
 WordTemplate::WordTemplate(const std::filesystem::path& path) : path_(path) {
     try {
-        const OpcPackage package(path, "the Word template", max_part_bytes,
-                                 "it is not a Word document (.docx) (older .doc documents cannot be used: save "
-                                 "it as a Word Document in Word)");
+        const OpcPackage package(
+            path, "the Word template", max_part_bytes,
+            "it is not a Word document (.docx) (older .doc documents cannot be used: save "
+            "it as a Word Document in Word)");
         for (const std::string& name : package.names()) {
             parts_[name] = package.read(name);
         }
@@ -211,8 +223,8 @@ WordTemplate::WordTemplate(const std::filesystem::path& path) : path_(path) {
             });
         }
         if (!package.has(document_)) {
-            throw TemplateError("The Word template " + path_text(path) + " is not a Word document: it has no " +
-                                document_);
+            throw TemplateError("The Word template " + path_text(path) +
+                                " is not a Word document: it has no " + document_);
         }
         for (const auto& [id, target] : package.relationships(document_)) {
             const std::string file = target.substr(target.rfind('/') + 1);
@@ -233,9 +245,9 @@ WordTemplate::WordTemplate(const std::filesystem::path& path) : path_(path) {
             for (const Found& f : placeholders_in(text.joined)) {
                 const auto& known = placeholder_names();
                 if (std::find(known.begin(), known.end(), f.name) == known.end()) {
-                    throw TemplateError("The Word template " + path_text(path_) + " holds the placeholder {" +
-                                        f.name + "}, which is not one the program fills; the placeholders are " +
-                                        known_names());
+                    throw TemplateError(
+                        "The Word template " + path_text(path_) + " holds the placeholder {" + f.name +
+                        "}, which is not one the program fills; the placeholders are " + known_names());
                 }
                 if (f.name == documents_name && (!body || text::strip(text.joined) != "{Documents}")) {
                     throw TemplateError("The Word template " + path_text(path_) +
@@ -256,9 +268,9 @@ WordTemplate::WordTemplate(const std::filesystem::path& path) : path_(path) {
 
 void WordTemplate::write(const std::vector<Letter>& letters, const std::filesystem::path& out) const {
     pugi::xml_document document = parse(parts_.at(document_), document_, path_);
-    pugi::xml_document relationships =
-        parse(parts_.count(rels_part_of(document_)) > 0 ? parts_.at(rels_part_of(document_)) : "<Relationships/>",
-              rels_part_of(document_), path_);
+    pugi::xml_document relationships = parse(
+        parts_.count(rels_part_of(document_)) > 0 ? parts_.at(rels_part_of(document_)) : "<Relationships/>",
+        rels_part_of(document_), path_);
     pugi::xml_document content_types = parse(parts_.at("[Content_Types].xml"), "[Content_Types].xml", path_);
     pugi::xml_node body = document.child("w:document").child("w:body");
 
@@ -386,7 +398,8 @@ void WordTemplate::write(const std::vector<Letter>& letters, const std::filesyst
         }
         pugi::xml_node properties = last.child("w:pPr") ? last.child("w:pPr") : last.prepend_child("w:pPr");
         pugi::xml_node change = properties.child("w:pPrChange");
-        point_at_copies(change ? properties.insert_copy_before(last_section, change) : properties.append_copy(last_section),
+        point_at_copies(change ? properties.insert_copy_before(last_section, change)
+                               : properties.append_copy(last_section),
                         ids);
     }
 

@@ -51,8 +51,8 @@ class WordTemplate {
     struct Part;
     std::filesystem::path path_;
     std::map<std::string, std::string> parts_;  // every part's bytes, by name
-    std::string document_;                       // the main document's part name
-    std::vector<std::string> sections_parts_;    // headers and footers the sections use
+    std::string document_;                      // the main document's part name
+    std::vector<std::string> sections_parts_;   // headers and footers the sections use
 };
 
 }  // namespace pellinor

@@ -57,8 +57,8 @@ bool lies_inside(const Item& item, const BBox& box, double dx, double dy) {
 // Whether `item` touches `box` widened by `distance` on every side.
 template <class Item>
 bool lies_near(const Item& item, const BBox& box, double distance) {
-    return item.x1 >= box.x0 - distance && item.x0 <= box.x1 + distance && item.bottom >= box.top - distance &&
-           item.top <= box.bottom + distance;
+    return item.x1 >= box.x0 - distance && item.x0 <= box.x1 + distance &&
+           item.bottom >= box.top - distance && item.top <= box.bottom + distance;
 }
 
 // One character as drawn on a page (one glyph, which may hold several code

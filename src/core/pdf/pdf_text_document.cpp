@@ -11,8 +11,8 @@
 #include <Page.h>
 #include <SplashOutputDev.h>
 #include <Stream.h>
-#include <splash/SplashBitmap.h>
 #include <goo/GooString.h>
+#include <splash/SplashBitmap.h>
 
 #include <algorithm>
 #include <array>
@@ -338,7 +338,8 @@ PdfTextDocument::Image PdfTextDocument::render(int index, double scale) {
     SplashColor paper{255, 255, 255};
     SplashOutputDev device(splashModeRGB8, 1, false, paper);
     device.startDoc(impl_->doc.get());
-    impl_->doc->displayPage(&device, index + 1, 72 * scale, 72 * scale, 0, /*useMediaBox*/ true, /*crop*/ false,
+    impl_->doc->displayPage(&device, index + 1, 72 * scale, 72 * scale, 0, /*useMediaBox*/ true,
+                            /*crop*/ false,
                             /*printing*/ false);
     SplashBitmap* bitmap = device.getBitmap();
     if (bitmap == nullptr || bitmap->getWidth() <= 0 || bitmap->getHeight() <= 0) {
@@ -349,8 +350,10 @@ PdfTextDocument::Image PdfTextDocument::render(int index, double scale) {
     const auto row = static_cast<std::size_t>(image.width) * 3;
     image.rgb.resize(row * static_cast<std::size_t>(image.height));
     for (int y = 0; y < image.height; ++y) {
-        const unsigned char* from = bitmap->getDataPtr() + static_cast<std::ptrdiff_t>(y) * bitmap->getRowSize();
-        std::copy(from, from + row, image.rgb.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y)));
+        const unsigned char* from =
+            bitmap->getDataPtr() + static_cast<std::ptrdiff_t>(y) * bitmap->getRowSize();
+        std::copy(from, from + row,
+                  image.rgb.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y)));
     }
     return image;
 }

@@ -56,7 +56,8 @@ void write_workbook(XlsxWriter& wb, const std::string& shown_path, const DataTab
                       shown_path);
     std::set<std::string> used{text::ascii_lower(document_list::sheet_name)};
     if (extras.mail_merge) {
-        write_table_sheet(wb, std::string(document_list::mail_merge_sheet_name), *extras.mail_merge, {}, shown_path);
+        write_table_sheet(wb, std::string(document_list::mail_merge_sheet_name), *extras.mail_merge, {},
+                          shown_path);
         used.insert(text::ascii_lower(document_list::mail_merge_sheet_name));
     }
     for (const SheetData& sheet : extra) {

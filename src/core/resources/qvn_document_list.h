@@ -15,7 +15,7 @@ struct ListExtras {
     // Columns whose cells take one of a few texts (a drop-down list).
     std::vector<std::pair<std::string_view, std::vector<std::string>>> choices;
     std::vector<std::string_view> date_columns;  // their numbers shown as dates
-    std::optional<DataTable> mail_merge;          // a sheet "Mail Merge" after the list
+    std::optional<DataTable> mail_merge;         // a sheet "Mail Merge" after the list
 };
 
 // The document request list of one batch run: every reader's composed rows

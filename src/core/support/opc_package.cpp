@@ -77,9 +77,11 @@ std::string OpcPackage::read(const std::string& name) const {
 pugi::xml_document OpcPackage::read_xml(const std::string& name) const {
     const std::string bytes = read(name);
     pugi::xml_document doc;
-    const auto result = doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata);
+    const auto result =
+        doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata);
     if (!result) {
-        throw PackageReadError(fail_text("the part " + name + " is not valid XML (" + result.description() + ")"));
+        throw PackageReadError(
+            fail_text("the part " + name + " is not valid XML (" + result.description() + ")"));
     }
     return doc;
 }

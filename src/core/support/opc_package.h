@@ -30,8 +30,9 @@ class OpcPackage {
     // template"). Throws PackageReadError when the file is missing or is no
     // zip archive (`not_zip` says what the file then is not).
     OpcPackage(const std::filesystem::path& path, std::string what, std::size_t max_part_bytes,
-               const std::string& not_zip = "it is not an xlsx workbook (not a zip archive; older .xls "
-                                            "workbooks cannot be read)");
+               const std::string& not_zip =
+                   "it is not an xlsx workbook (not a zip archive; older .xls "
+                   "workbooks cannot be read)");
     ~OpcPackage();
     OpcPackage(const OpcPackage&) = delete;
     OpcPackage& operator=(const OpcPackage&) = delete;

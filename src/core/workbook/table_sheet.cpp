@@ -71,12 +71,14 @@ void write_table_sheet(XlsxWriter& wb, const std::string& name, const DataTable&
         }
         // A narrow sheet's column is as wide as its name's longest word,
         // the name wrapping over as many lines as it takes.
-        std::size_t longest = lines_of(layout.narrow ? text::replace_all(column_name, " ", "\n") : column_name).longest;
+        std::size_t longest =
+            lines_of(layout.narrow ? text::replace_all(column_name, " ", "\n") : column_name).longest;
         for (std::size_t r = 0; r < table.row_count(); ++r) {
             longest = std::max(longest, lines_of(table.row(r)[c].to_string()).longest);
         }
         heading_lines = std::max(heading_lines, lines_of(text::wrapped(column_name, longest)).count);
-        wb.set_column_width(static_cast<std::uint16_t>(c), std::min(static_cast<double>(longest + 2), widest_column),
+        wb.set_column_width(static_cast<std::uint16_t>(c),
+                            std::min(static_cast<double>(longest + 2), widest_column),
                             styles[c] == XlsxWriter::Style::date ? styles[c] : XlsxWriter::Style::plain);
         for (const auto& [column, options] : layout.choices) {
             if (column == column_name) {

@@ -15,9 +15,9 @@
 namespace pellinor {
 
 struct SheetLayout {
-    bool bold_labels = false;            // "Label: text" cells with the label in bold
+    bool bold_labels = false;                       // "Label: text" cells with the label in bold
     std::vector<std::string_view> wrapped_columns;  // columns whose cells wrap (several lines)
-    std::vector<bool> highlighted_rows;  // rows to show with a fill colour, by row number
+    std::vector<bool> highlighted_rows;             // rows to show with a fill colour, by row number
     // Columns whose cells take one of a few texts, offered in a drop-down
     // list (for the rows written and the empty rows below them).
     std::vector<std::pair<std::string_view, std::vector<std::string>>> choices;
