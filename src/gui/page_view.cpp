@@ -181,6 +181,33 @@ PageView::PageView(QWidget* parent) : QWidget(parent), latest_(std::make_shared<
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
+    column->addLayout(build_tools());
+    canvas_ = new PageCanvas;
+    scroll_ = new QScrollArea;
+    scroll_->setObjectName("page_area");
+    scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    // Always there, so that a fitted width does not change with the page.
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll_->setWidget(canvas_);
+    scroll_->setFocusPolicy(Qt::NoFocus);
+    column->addWidget(scroll_, 1);
+    message_ = new QLabel;
+    message_->setObjectName("page_message");
+    message_->setWordWrap(true);
+    message_->setTextFormat(Qt::PlainText);
+    message_->setAlignment(Qt::AlignCenter);
+    column->addWidget(message_, 1);
+    message_->hide();
+
+    drawer_ = new PageDrawer(latest_);
+    drawer_->moveToThread(&thread_);
+    thread_.setObjectName("page drawer");
+    thread_.start();
+    setFocusPolicy(Qt::StrongFocus);
+    update_controls();
+}
+
+QHBoxLayout* PageView::build_tools() {
     auto* tools = new QHBoxLayout;
     previous_ = tool_button("<", "Previous page (Page Up)", "button_previous_page");
     previous_->setArrowType(Qt::LeftArrow);
@@ -201,25 +228,6 @@ PageView::PageView(QWidget* parent) : QWidget(parent), latest_(std::make_shared<
     tools->addWidget(fit_);
     tools->addWidget(zoom_out_);
     tools->addWidget(zoom_in_);
-    column->addLayout(tools);
-
-    canvas_ = new PageCanvas;
-    scroll_ = new QScrollArea;
-    scroll_->setObjectName("page_area");
-    scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    scroll_->setVerticalScrollBarPolicy(
-        Qt::ScrollBarAlwaysOn);  // a fitted width that does not change with the page
-    scroll_->setWidget(canvas_);
-    scroll_->setFocusPolicy(Qt::NoFocus);
-    column->addWidget(scroll_, 1);
-    message_ = new QLabel;
-    message_->setObjectName("page_message");
-    message_->setWordWrap(true);
-    message_->setTextFormat(Qt::PlainText);
-    message_->setAlignment(Qt::AlignCenter);
-    column->addWidget(message_, 1);
-    message_->hide();
-
     connect(previous_, &QToolButton::clicked, this, &PageView::previous_page);
     connect(next_, &QToolButton::clicked, this, &PageView::next_page);
     connect(fit_, &QToolButton::clicked, this, &PageView::fit_width);
@@ -232,13 +240,7 @@ PageView::PageView(QWidget* parent) : QWidget(parent), latest_(std::make_shared<
     }
     connect(new QShortcut(QKeySequence::ZoomOut, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut),
             &QShortcut::activated, this, &PageView::zoom_out);
-
-    drawer_ = new PageDrawer(latest_);
-    drawer_->moveToThread(&thread_);
-    thread_.setObjectName("page drawer");
-    thread_.start();
-    setFocusPolicy(Qt::StrongFocus);
-    update_controls();
+    return tools;
 }
 
 PageView::~PageView() {

@@ -9,6 +9,7 @@
 #include "batch/organizer_result.h"
 #include "pdf/page_overlay.h"
 
+class QHBoxLayout;
 class QLabel;
 class QToolButton;
 class QScrollArea;
@@ -58,6 +59,8 @@ class PageView : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    // The buttons above the page, connected, and their shortcuts.
+    QHBoxLayout* build_tools();
     // Asks the drawer for the page to show at the zoom in force.
     void ask();
     void show_drawn(const PageDrawn& drawn);

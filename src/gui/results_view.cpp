@@ -13,6 +13,38 @@
 #include "page_view.h"
 #include "results_model.h"
 
+namespace {
+
+// The table of results: whole rows selected one at a time, long texts cut
+// in the middle, the run's order until a heading is clicked (a third click
+// gives it back), first widths that leave the outcome in view.
+QTableView* results_table(QAbstractItemModel* model) {
+    auto* table = new QTableView;
+    table->setObjectName("results_table");
+    table->setModel(model);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setWordWrap(false);
+    table->setTextElideMode(Qt::ElideMiddle);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 8);
+    QHeaderView* header = table->horizontalHeader();
+    header->setSortIndicatorClearable(true);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    table->setSortingEnabled(true);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setStretchLastSection(true);
+    const QFontMetrics metrics = header->fontMetrics();
+    header->resizeSection(ResultsModel::file, metrics.horizontalAdvance("2024_ORG_1001_Li") + 12);
+    header->resizeSection(ResultsModel::client, metrics.horizontalAdvance("John and Mary Li") + 12);
+    header->resizeSection(ResultsModel::pages, metrics.horizontalAdvance("recognised") + 24);
+    header->resizeSection(ResultsModel::lines, metrics.horizontalAdvance("Document") + 24);
+    return table;
+}
+
+}  // namespace
+
 ResultsView::ResultsView(QColor failed, QWidget* parent)
     : QWidget(parent), model_(new ResultsModel(failed, this)), filter_(new ResultsFilter(model_)) {
     auto* table_column = new QWidget;
@@ -22,34 +54,14 @@ ResultsView::ResultsView(QColor failed, QWidget* parent)
     auto* above = new QHBoxLayout;
     count_ = new QLabel;
     count_->setObjectName("results_count");
-    problems_ = new QCheckBox("Problems only");
+    problems_ = new QCheckBox("Pro&blems only");
     problems_->setObjectName("check_problems_only");
     problems_->setToolTip("Only the organizers that failed, were skipped or had nothing to request");
     above->addWidget(count_, 1);
     above->addWidget(problems_);
     column->addLayout(above);
 
-    table_ = new QTableView;
-    table_->setObjectName("results_table");
-    table_->setModel(filter_);
-    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table_->setSelectionMode(QAbstractItemView::SingleSelection);
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->setWordWrap(false);
-    table_->setTextElideMode(Qt::ElideMiddle);
-    table_->verticalHeader()->hide();
-    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 8);
-    QHeaderView* header = table_->horizontalHeader();
-    header->setSortIndicatorClearable(true);  // a third click: the run's order again
-    header->setSortIndicator(-1, Qt::AscendingOrder);
-    table_->setSortingEnabled(true);
-    header->setSectionResizeMode(QHeaderView::Interactive);
-    header->setStretchLastSection(true);
-    const QFontMetrics metrics = header->fontMetrics();
-    header->resizeSection(ResultsModel::file, metrics.horizontalAdvance("2024_ORG_1001_Li") + 12);
-    header->resizeSection(ResultsModel::client, metrics.horizontalAdvance("John and Mary Li") + 12);
-    header->resizeSection(ResultsModel::pages, metrics.horizontalAdvance("recognised") + 24);
-    header->resizeSection(ResultsModel::lines, metrics.horizontalAdvance("Document") + 24);
+    table_ = results_table(filter_);
     table_->installEventFilter(this);
     detail_ = new OrganizerDetail;
     detail_->setObjectName("organizer_detail");
