@@ -69,7 +69,7 @@ OrganizerDetail::OrganizerDetail(QWidget* parent) : QWidget(parent) {
     auto* buttons = new QHBoxLayout;
     open_ = new QPushButton("Open Or&ganizer");
     open_->setObjectName("button_open_organizer");
-    save_ = new QPushButton("&Save Inspection PDF...");
+    save_ = new QPushButton("Sa&ve Inspection PDF...");
     save_->setObjectName("button_save_inspection");
     buttons->addWidget(open_);
     buttons->addWidget(save_);

@@ -514,10 +514,22 @@ class AppOrganizersTest : public QObject, public WindowFixture {
         QCOMPARE(places.size(),
                  std::size_t{8});  // the three Open buttons wait for a run, the template for letters
 
+        // Every button has an Alt key, and no two things of the window share one.
+        QStringList texts;
+        for (QAbstractButton* b : panel->findChildren<QAbstractButton*>()) {
+            const bool push = qobject_cast<QPushButton*>(b) != nullptr;
+            QVERIFY2(!push || !QKeySequence::mnemonic(b->text()).isEmpty(), qPrintable(b->text()));
+            texts << b->text();
+        }
+        for (QLabel* label : panel->findChildren<QLabel*>()) {
+            if (label->buddy() != nullptr) {
+                texts << label->text();
+            }
+        }
         QSet<QString> mnemonics;
-        for (QPushButton* b : panel->findChildren<QPushButton*>()) {
-            const QString key = QKeySequence::mnemonic(b->text()).toString();
-            QVERIFY2(!key.isEmpty() && !mnemonics.contains(key), qPrintable(b->text()));
+        for (const QString& text : texts) {
+            const QString key = QKeySequence::mnemonic(text).toString();
+            QVERIFY2(key.isEmpty() || !mnemonics.contains(key), qPrintable(text));
             mnemonics.insert(key);
         }
 
