@@ -85,11 +85,9 @@ QWidget* widget_showing(app_organizers* panel, const QString& text) {
     return nullptr;
 }
 
-// The whole window in view: each widget lies inside the window's rectangle
-// and outside any scrolling frame.
-bool in_view(QWidget* window, app_organizers* panel, QWidget* w) {
-    const QRect at(w->mapTo(window, QPoint(0, 0)), w->size());
-    return w->isVisible() && window->rect().contains(at) && !panel->options_area()->isAncestorOf(w);
+// Shown whole inside the window and outside the scrolling options.
+bool pinned_in_view(QWidget* window, app_organizers* panel, QWidget* w) {
+    return in_view(window, w) && !panel->options_area()->isAncestorOf(w);
 }
 
 void make_pdfs(const TempDir& dir, const std::vector<std::string>& names) {
@@ -198,7 +196,7 @@ class AppOrganizersTest : public QObject, public WindowFixture {
                      child<QPushButton>(panel, "button_open_folder"),
                      child<QPushButton>(panel, "button_open_report"),
                      child<QPushButton>(panel, "button_cancel"), child<QLabel>(panel, "closing_message")}) {
-                QVERIFY2(in_view(window.get(), panel, w),
+                QVERIFY2(pinned_in_view(window.get(), panel, w),
                          qPrintable(shown_text(w) + " at " + QString::number(size.height())));
             }
             QVERIFY(entries(panel)[7]->geometry().bottom() <

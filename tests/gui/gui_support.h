@@ -6,6 +6,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -50,6 +51,12 @@ inline void copy_samples(const TempDir& dir, const std::string& package_folder,
             std::filesystem::copy_file(e.path(), dir / name);
         }
     }
+}
+
+// Whether `w` shows, whole, inside `window`.
+inline bool in_view(QWidget* window, QWidget* w) {
+    return w->isVisible() && w->width() > 0 && w->height() > 0 &&
+           window->rect().contains(QRect(w->mapTo(window, QPoint(0, 0)), w->size()));
 }
 
 // The window of a test: the tests' own kept settings (never the user's),

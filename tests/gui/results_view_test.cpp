@@ -42,12 +42,6 @@ QString table_outcome(const std::string& report) {
     return q("? " + report);
 }
 
-// Whether `w` shows whole inside the window.
-bool in_view(QWidget* window, QWidget* w) {
-    return w->isVisible() && w->width() > 0 && w->height() > 0 &&
-           window->rect().contains(QRect(w->mapTo(window, QPoint(0, 0)), w->size()));
-}
-
 // How many pixels of `image` are near `colour`.
 int pixels_near(const QImage& image, QColor colour) {
     int found = 0;
