@@ -86,29 +86,26 @@ Reminders write_reminders(const ReminderRequest& request) {
     }
     out.written.push_back(path + ".xlsx");
     if (letters) {
+        auto write = [&](const std::vector<Letter>& these, const std::filesystem::path& path) {
+            if (held_open(path)) {
+                throw WriteError(document_list::file_in_use(path_text(path)));
+            }
+            letters->write(these, path);
+            out.written.push_back(native_text(path));
+        };
         const std::string date = written_date(request.now);
         std::vector<Letter> all;
         for (const Client& c : clients) {
             Letter letter = letter_for(c.rows, c.documents, request.tax_year, date);
             if (request.letters_each) {
-                const std::filesystem::path each =
-                    folder / path_of(c.rows.at(0, "File Name").to_string() + " Reminder Letter.docx");
-                if (held_open(each)) {
-                    throw WriteError(document_list::file_in_use(path_text(each)));
-                }
-                letters->write({letter}, each);
-                out.written.push_back(native_text(each));
+                write({letter},
+                      folder / path_of(c.rows.at(0, "File Name").to_string() + " Reminder Letter.docx"));
             } else {
                 all.push_back(std::move(letter));
             }
         }
         if (!request.letters_each) {
-            const std::filesystem::path one = folder / "Reminder Letters.docx";
-            if (held_open(one)) {
-                throw WriteError(document_list::file_in_use(path_text(one)));
-            }
-            letters->write(all, one);
-            out.written.push_back(native_text(one));
+            write(all, folder / "Reminder Letters.docx");
         }
     }
     out.message = "Reminders written to " + shown_text(out.written.front()) + ": " +
