@@ -218,6 +218,9 @@ TEST(Inspection, EveryPackagesOrganizersAreDrawnReadably) {
             ASSERT_GT(inspected.page_count(), organizer.page_count() + 1);  // the key and the summary
             EXPECT_THAT(inspected.page(0).text, ::testing::HasSubstr("How to read this inspection"));
             EXPECT_THAT(inspected.page(0).text, ::testing::HasSubstr("Tax year: 2025"));
+            // The tax software as messages name it ("UltraTax", not the window's "Ultratax").
+            EXPECT_THAT(inspected.page(0).text,
+                        ::testing::HasSubstr("Tax software: " + package_info(c.package).prose_name));
             const std::vector<PageOverlay> overlays = inspection_overlays(reading, inspected_frames(reading));
             const auto result =
                 std::find_if(window.results.begin(), window.results.end(),

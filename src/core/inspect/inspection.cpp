@@ -271,7 +271,7 @@ PageOverlay inspection_key(const InspectionKey& key) {
 std::vector<PageOverlay> inspection_summary(const OrganizerReading& reading, int pages) {
     const ReadingSummary& s = reading.summary;
     std::vector<std::string> lines{
-        "File: " + shown_text(reading.pdf_path), "Tax software: " + package_info(reading.package).name,
+        "File: " + shown_text(reading.pdf_path), "Tax software: " + package_info(reading.package).prose_name,
         "Client: " + (s.client_number.empty() && s.client_name.empty()
                           ? std::string("none read")
                           : std::string(text::strip(s.client_number + " " + s.client_name)))};
@@ -355,8 +355,8 @@ void write_inspection(const OrganizerReading& reading, const std::string& tax_ye
                       const std::filesystem::path& out) {
     const std::vector<PageFrame> frames = inspected_frames(reading);
     const PackageInfo& package = package_info(reading.package);
-    InspectionKey key{shown_text(native_text(path_of(reading.pdf_path).filename())), package.name, tax_year,
-                      ""};
+    InspectionKey key{shown_text(native_text(path_of(reading.pdf_path).filename())), package.prose_name,
+                      tax_year, ""};
     try {
         if (const std::optional<MappingFile> mapping = mapping_for(reading.package)) {
             key.mapping_file = shown_text(mapping->path());
