@@ -26,10 +26,11 @@ TrackedList list_before(const std::vector<std::vector<Cell>>& rows) {
 // Lines are matched by client and text (equal lines in order), whatever
 // order the list before was sorted in; what the office typed stays.
 TEST(Tracking, LinesMatchedByClientAndTextInOrder) {
-    const TrackedList before = list_before({{"2nd copy", "W-2: A", "Received", "Doe", Cell::decimal(46372.0)},
+    // Dates as a workbook keeps them: a day's serial, or with a time of day.
+    const TrackedList before = list_before({{"2nd copy", "W-2: A", "Received", "Doe", Cell::number(46372)},
                                             {"", "K-1: B", "Not needed", "Doe", Cell()},
                                             {"1st copy", "W-2: A", "Received", "Doe", Cell()},
-                                            {"gone", "1099: C", "Received", "Doe", Cell()},
+                                            {"gone", "1099: C", "Received", "Doe", Cell::decimal(46373.5)},
                                             {"other", "W-2: Z", "", "Roe", Cell()}});
     CarriedOver counts;
     const DataTable out =
@@ -42,7 +43,7 @@ TEST(Tracking, LinesMatchedByClientAndTextInOrder) {
     EXPECT_THAT(testing::texts(out, "Status"),
                 ElementsAre("Received", "Received", "Not needed", "Outstanding", "Received", ""));
     EXPECT_THAT(testing::texts(out, "Received On"),
-                ElementsAre("2026-12-16", "<absent>", "<absent>", "<absent>", "<absent>", "<absent>"));
+                ElementsAre("2026-12-16", "<absent>", "<absent>", "<absent>", "2026-12-17", "<absent>"));
     EXPECT_THAT(testing::texts(out, "Change"),
                 ElementsAre("<absent>", "<absent>", "<absent>", "New", "Not on the organizer now",
                             "Organizer not in this run"));

@@ -19,8 +19,8 @@ namespace {
 const std::string file_column = "File Name";
 const std::string documents_column = "Documents";
 
-// A workbook's value as a list cell: whole numbers as numbers, other
-// numbers (a date's serial) as decimals.
+// A workbook's value as a list cell: whole numbers (a date's serial among
+// them) as numbers, other numbers as decimals.
 Cell cell_of(const SheetValue& value) {
     if (const auto* s = std::get_if<std::string>(&value)) {
         return *s;
@@ -157,7 +157,14 @@ DataTable tracked_rows(const DataTable& rows, const TrackedList* before, bool cs
     auto key_of = [](const Cell& file, const Cell& documents) {
         return file.to_string() + "\n" + documents.to_string();
     };
-    auto dated = [csv](Cell c) { return csv && c.is_decimal() ? Cell(iso_date(c.as_decimal())) : c; };
+    // A date a spreadsheet program kept as its serial, written out for a CSV
+    // (a workbook's date column shows the serial as a date).
+    auto dated = [csv](const Cell& c) {
+        if (csv && (c.is_number() || c.is_decimal())) {
+            return Cell(iso_date(c.is_number() ? static_cast<double>(c.as_number()) : c.as_decimal()));
+        }
+        return c;
+    };
 
     // The list before's lines by client and text, equal lines in order.
     std::map<std::string, std::deque<std::size_t>> earlier;
