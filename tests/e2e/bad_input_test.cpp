@@ -213,13 +213,13 @@ TEST_F(BrokenMapping, MessagesNameTheFileTheFormAndTheMember) {
     };
     for (
         const Case& c : std::vector<Case>{
-            {"{\"Info\": ", "Mapping file " + file + ": not valid JSON"},
+            {"{\"Info\": ", "Mapping file " + file + ", form 'Info': not valid JSON"},
             {R"({"Info": ["S_TPINFO.LD"]})",
              "Mapping file " + file + ", form 'Info': the form must be an object"},
             {R"({"Info": {"form_label": "S_TPINFO.LD", "required": true, "fields": "Taxpayer Name"}})",
              "form 'Info', member 'fields': must be a list, not text"},
             {R"({"Info": {"form_label": "S_TPINFO.LD", "required": true, "fields": [{"field_name": "A", "Label": {"bbox_x0": "1", "bbox_top": 1, "bbox_x1": 2, "bbox_bottom": 3}}]}})",
-             "form 'Info', member 'Label.bbox_x0': must be a number, not text"},
+             "form 'Info', member 'fields[0].Label.bbox_x0': must be a number, not text"},
             {R"({"Info": {"form_label": "S_TPINFO.LD", "required": null}})",
              "Required value for key 'Info' does not exist in the mapping."},
             {R"({"Wages": {"form_label": "S_INC.LD", "required": false}})",

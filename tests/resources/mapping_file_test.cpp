@@ -42,8 +42,8 @@ TEST_F(MappingFileTest, ChecklistErrors) {
     EXPECT_THAT(
         [&] { extract_keys_mappings_list(load(R"({"W-2 Form": {"form_label": "3A", "required": null}})")); },
         ::testing::ThrowsMessage<MappingError>(
-            "Required value for key 'W-2 Form' does not exist in the mapping. Please make sure it is added "
-            "correctly to the json mappings files."));
+            HasSubstr("m.json: Required value for key 'W-2 Form' does not exist in the mapping. Please make sure "
+                      "it is added correctly to the json mappings files.")));
     EXPECT_THAT([&] { extract_keys_mappings_list(load(R"({"W-2 Form": {"form_label": "3A"}})")); },
                 ::testing::ThrowsMessage<MappingError>(HasSubstr("'W-2 Form'")));
     EXPECT_THAT(
@@ -67,13 +67,30 @@ TEST_F(MappingFileTest, BrokenFilesNameTheFileTheFormAndTheMember) {
              "form 'Info', member 'required': must be true or false, not text"},
             {R"({"Info": {"order": "1"}})", "form 'Info', member 'order': must be a number, not text"},
             {R"({"Info": {"fields": [{"field_name": "TSJ", "Label": {"bbox_x0": "10", "bbox_top": 1, "bbox_x1": 2, "bbox_bottom": 3}}]}})",
-             "form 'Info', member 'Label.bbox_x0': must be a number, not text"},
+             "form 'Info', member 'fields[0].Label.bbox_x0': must be a number, not text"},
             {R"({"Info": {"fields": [{"field_name": "A", "bbox_x0": 1, "bbox_top": 1, "bbox_x1": 2}]}})",
-             "form 'Info', member 'bbox_bottom': is missing"},
+             "form 'Info', member 'fields[0].bbox_bottom': is missing"},
             {R"({"Info": {"fields": [7]}})",
              "form 'Info', member 'fields[0]': must be an object, not a number"},
             {R"({"Info": {"fields": [{"field_name": 5}]}})",
-             "member 'field_name': must be text, not a number"}}) {
+             "member 'fields[0].field_name': must be text, not a number"},
+            // Numbers no page holds, boxes that hold nothing, labels that name nothing.
+            {R"({"Info": {"fields": [{}, {"bbox_x0": 1e999, "bbox_top": 1, "bbox_x1": 2, "bbox_bottom": 3}]}})",
+             "form 'Info', member 'fields[1].bbox_x0': the number 1e999 is too large"},
+            {R"({"Info": {"fields": [{"bbox_x0": 1e308, "bbox_top": 1, "bbox_x1": 2, "bbox_bottom": 3}]}})",
+             "member 'fields[0].bbox_x0': 1e+308 is outside any page"},
+            {R"({"Info": {"fields": [{"Label": {"bbox_x0": 5, "bbox_top": -2, "bbox_x1": 9, "bbox_bottom": 3}}]}})",
+             "member 'fields[0].Label.bbox_top': -2 is outside any page"},
+            {R"({"Info": {"fields": [{"bbox_x0": 9, "bbox_top": 1, "bbox_x1": 5, "bbox_bottom": 3}]}})",
+             "member 'fields[0]': the box is inverted: bbox_x0 is 9 and bbox_x1 is 5"},
+            {R"({"Info": {"fields": [{"bbox_x0": 5, "bbox_top": 3, "bbox_x1": 9, "bbox_bottom": 3}]}})",
+             "member 'fields[0]': the box is empty: bbox_top is 3 and bbox_bottom is 3"},
+            {R"({"Info": {"form_label": " "}})", "form 'Info', member 'form_label': the label is empty"},
+            // Text that is not UTF-8, and a failure deep in the text named where it stands.
+            {std::string("\xFF\xFE{\0}\0", 6), "m.json: the file is UTF-16 text, not UTF-8"},
+            {"{\"Caf\xE9\": {}}", "m.json: the file is not UTF-8 text"},
+            {R"({"A": {}, "Info": {"fields": [{"field_name": "x"}, {"field_name": "y" "z"}]}})",
+             "form 'Info', member 'fields[1].field_name': not valid JSON: parse error at line 1, column"}}) {
         EXPECT_THAT([&] { load(c.json); }, ::testing::ThrowsMessage<MappingError>(HasSubstr(c.message)))
             << c.json;
     }

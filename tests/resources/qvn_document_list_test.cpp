@@ -8,6 +8,8 @@
 #include "support/temp_dir.h"
 #include "support/unwritable.h"
 #include "support/xlsx_parts.h"
+#include "support/text.h"
+#include "workbook/cell_text.h"
 #include "workbook/xlsx_reader.h"
 #include "workbook/xlsx_writer.h"
 
@@ -236,6 +238,38 @@ TEST(DocumentList, AnOutputThatCannotBeReplacedSaysWhyAndWritesNothing) {
               "Error: File is open. Please close the file and try again. (C:/Org/List.xlsx)");
 }
 
+// What a workbook cannot hold never stops the list: characters XML has no
+// place for are left out (the sheet stays well-formed) and a text longer
+// than a cell is cut to what it holds.
+TEST(DocumentList, TextsAWorkbookCannotHoldAreMadeFit) {
+    TempDir dir;
+    document_list list;
+    list.add_row(rows({{"1", "a\x07" "b\x1b\x0c", "W-2: X\xEF\xBF\xBE\xEF\xBF\xBFY"}, {"2", "b", std::string(40000, 'x')}}));
+    ASSERT_FALSE(list.write((dir / "out").string()));
+    pugi::xml_document sheet;
+    const std::string xml = testing::xlsx_part(dir / "out.xlsx", "xl/worksheets/sheet1.xml");
+    ASSERT_TRUE(sheet.load_buffer(xml.data(), xml.size())) << "the sheet is well-formed";
+    const auto values = testing::shown_rows(read_xlsx_sheets(dir / "out.xlsx").at(0));
+    EXPECT_EQ(values[1][1], "ab");
+    EXPECT_EQ(values[1][8], "W-2: XY");
+    EXPECT_EQ(values[2][8], std::string(max_cell_characters, 'x'));
+
+    // What the run changed, said per line, and nothing said of a text that fits.
+    DataTable table({"Taxpayer First Name", "Documents"});
+    table.append_row({"Jo\x07", DocumentLines{{"W-2", std::string(40000, 'y')}, {"K-1", "Z"}}});
+    table.append_row({"Al", DocumentLines{{"W-2", "fine"}}});
+    EXPECT_THAT(make_cells_writable(table, true),
+                ElementsAre("Taxpayer First Name \"Jo\": left out characters a workbook cannot hold (control "
+                            "characters)",
+                            HasSubstr("Documents \"W-2: yyyy")));
+    EXPECT_EQ(table.at(0, "Taxpayer First Name").to_string(), "Jo");
+    EXPECT_EQ(text::code_point_count(table.at(0, "Documents").to_string()), max_cell_characters);
+    EXPECT_EQ(table.at(1, "Documents").to_string(), "W-2: fine");
+    DataTable csv({"Documents"});
+    csv.append_row({std::string(40000, 'y')});
+    EXPECT_THAT(make_cells_writable(csv, false), ::testing::IsEmpty());  // a CSV cell holds any length
+}
+
 TEST(DocumentList, FailedWritesKeepTheEarlierFileAndLeaveNoTemporaryFile) {
     TempDir dir;
     document_list list;
@@ -250,11 +284,6 @@ TEST(DocumentList, FailedWritesKeepTheEarlierFileAndLeaveNoTemporaryFile) {
         },
         ::testing::ThrowsMessage<WorkbookReadError>(
             HasSubstr("not-a-workbook.xlsx: it is not an xlsx workbook")));
-
-    document_list too_long;
-    too_long.add_row(rows({{"1", "a", std::string(40000, 'x')}}));
-    EXPECT_THAT([&] { too_long.write((dir / "out").string()); },
-                ::testing::ThrowsMessage<WriteError>(HasSubstr("out.xlsx")));
 
     // Text that is not UTF-8 would make a file no reader opens: refused, in
     // both types, naming the file, and the earlier file stays.

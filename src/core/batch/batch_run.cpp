@@ -183,6 +183,10 @@ void BatchRun::take_result(const std::string& name, FileResult result) {
     write_held_records(result.log);
     OrganizerReading& reading = result.reading;
     ReportRow row{text::without_extension(name), reading.summary};
+    row.notes = reading.notes;
+    for (const std::string& note : reading.notes) {
+        outcome_.file_notes.push_back("Note on file " + name + ": " + note);
+    }
     if (reading.skipped) {
         row.outcome = ReportRow::Outcome::skipped;
         row.detail = *reading.skipped;
@@ -302,6 +306,9 @@ void BatchRun::finish() {
     }
     panel_.show_run_summary(run_summary_line(outcome_.report, settings_.year_version),
                             run_summary_emphasis(outcome_.report));
+    if (!outcome_.file_notes.empty()) {
+        end.message += "\n\n" + text::join(outcome_.file_notes, "\n");
+    }
     if (!errors.empty()) {
         end.message += "\n\n" + text::join(errors, "\n");
         end.emphasis = Emphasis::error;

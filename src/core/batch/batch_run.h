@@ -25,6 +25,8 @@ struct RunOutcome {
     bool ended_early =
         false;  // nothing was read: the folder could not be listed, the package has no reader ...
     std::vector<std::string> file_errors;
+    // "Note on file {file name}: {note}" for what the run changed of what it read.
+    std::vector<std::string> file_notes;
     std::string message;  // the last status message
     Emphasis emphasis = Emphasis::neutral;
     std::vector<ReportRow> report;  // one row per file read, in folder order

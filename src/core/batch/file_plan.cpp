@@ -6,6 +6,7 @@
 #include "pdf/pdf_text_document.h"
 #include "support/paths.h"
 #include "support/text.h"
+#include "workbook/cell_text.h"
 
 namespace pellinor {
 
@@ -120,6 +121,7 @@ void FilePlan::compose(Work& w) const {
         }
         summary.client_number = std::to_string(counter);
     }
+    w.result.reading.notes = make_cells_writable(rows, settings_.file_type != "csv");
     // The names the organizer gives, as people write them, before the name
     // the reader made of the file's name.
     if (std::string names = client_name_of(rows); !names.empty()) {

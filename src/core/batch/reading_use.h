@@ -29,6 +29,9 @@ struct OrganizerReading {
     DocumentLines documents;             // the document lines it gave, in list order
     std::optional<std::string> skipped;  // why the year gate left it out
     std::optional<std::string> failure;  // why it could not be read
+    // What the run changed of what it read, so that its files hold it (a
+    // control character left out, a text cut to what a cell holds), a line each.
+    std::vector<std::string> notes;
 };
 
 // How the run's output files are named: the folder, the file-name prefix

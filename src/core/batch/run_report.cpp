@@ -15,24 +15,32 @@ std::size_t count_outcome(const std::vector<ReportRow>& rows, ReportRow::Outcome
         std::count_if(rows.begin(), rows.end(), [&](const ReportRow& r) { return r.outcome == outcome; }));
 }
 
-}  // namespace
-
-std::string ReportRow::outcome_text() const {
-    switch (outcome) {
-        case Outcome::documents_listed:
+std::string outcome_alone(const ReportRow& row) {
+    switch (row.outcome) {
+        case ReportRow::Outcome::documents_listed:
             return "Documents listed";
-        case Outcome::no_documents:
+        case ReportRow::Outcome::no_documents:
             return "No documents found";
-        case Outcome::skipped:
-            return "Skipped: " + detail;
-        case Outcome::failed:
-            return "Failed: " + detail;
+        case ReportRow::Outcome::skipped:
+            return "Skipped: " + row.detail;
+        case ReportRow::Outcome::failed:
+            return "Failed: " + row.detail;
     }
     return {};
 }
 
+}  // namespace
+
+std::string ReportRow::outcome_text() const {
+    std::string out = outcome_alone(*this);
+    for (const std::string& note : notes) {
+        out += "; Note: " + note;
+    }
+    return out;
+}
+
 bool ReportRow::needs_attention() const {
-    return outcome != Outcome::documents_listed || read.pages_without_text > 0;
+    return outcome != Outcome::documents_listed || read.pages_without_text > 0 || !notes.empty();
 }
 
 DataTable run_report_table(const std::vector<ReportRow>& rows, bool wrap) {

@@ -22,12 +22,14 @@ struct ReportRow {
     ReadingSummary read;       // nothing read for a file that failed
     int documents_listed = 0;  // document lines it gave in the list as written
     Outcome outcome = Outcome::no_documents;
-    std::string detail;  // why it was skipped or failed
+    std::string detail;               // why it was skipped or failed
+    std::vector<std::string> notes;   // what the run changed of what it read (OrganizerReading::notes)
 
     // "Documents listed", "No documents found", "Skipped: {detail}" or
-    // "Failed: {detail}".
+    // "Failed: {detail}", each note after it ("; Note: {note}").
     std::string outcome_text() const;
-    // A row to look at: any outcome but documents listed, or pages without text.
+    // A row to look at: any outcome but documents listed, pages without
+    // text, or a note.
     bool needs_attention() const;
 };
 

@@ -11,7 +11,6 @@ namespace {
 
 constexpr double gap = 1.5;         // between a caption and its box
 constexpr double edge = 2;          // the least a caption keeps from the page's edge
-constexpr int margin_tries = 6;     // lines above and below a box tried in a margin
 constexpr double inside = 1;        // a caption inside a box keeps this from its border
 constexpr double clearance = 0.75;  // between a caption and the words and boxes it keeps clear of
 
@@ -34,14 +33,49 @@ bool same(const BBox& a, const BBox& b) {
 
 }  // namespace
 
+namespace {
+
+// The widths of a text's beginnings, character by character, up to the
+// first beginning wider than `widest`: what a caption of it can be cut to.
+class Beginnings {
+  public:
+    Beginnings(std::string_view text, double size, double widest) : size_(size) {
+        long units = 0;
+        ends_.push_back(0);
+        units_.push_back(0);
+        for (std::size_t i = 0; i < text.size() && units * size / 1000.0 <= widest;) {
+            std::size_t next = i + 1;
+            while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) {
+                ++next;
+            }
+            units += helvetica_code_width(win_ansi_code(text::code_points(text.substr(i, next - i)).front()));
+            ends_.push_back(next);
+            units_.push_back(units);
+            i = next;
+        }
+    }
+    // How many beginnings there are past the empty one.
+    std::size_t count() const { return ends_.size() - 1; }
+    std::size_t bytes(std::size_t n) const { return ends_[n]; }
+    double width(std::size_t n) const { return static_cast<double>(units_[n]) * size_ / 1000.0; }
+
+  private:
+    double size_;
+    std::vector<std::size_t> ends_;  // byte offset after the n-th character
+    std::vector<long> units_;        // the width of the first n characters, in thousandths of the size
+};
+
+}  // namespace
+
 std::string fitted(const std::string& text, double width, double size) {
-    if (helvetica_width(win_ansi(text), size) <= width) {
+    const Beginnings beginnings(text, size, width);
+    if (beginnings.bytes(beginnings.count()) == text.size() && beginnings.width(beginnings.count()) <= width) {
         return text;
     }
-    for (std::size_t n = text::code_point_count(text); n-- > 0;) {
-        std::string cut = text::first_code_points(text, n) + "...";
-        if (helvetica_width(win_ansi(cut), size) <= width) {
-            return cut;
+    const double ellipsis = helvetica_width("...", size);
+    for (std::size_t n = beginnings.count(); n-- > 0;) {
+        if (beginnings.width(n) + ellipsis <= width) {
+            return text.substr(0, beginnings.bytes(n)) + "...";
         }
     }
     return "";
@@ -73,23 +107,22 @@ bool CaptionLayout::free(const BBox& at, const BBox& own) const {
     });
 }
 
-std::vector<BBox> CaptionLayout::spots(const BBox& box, double width) const {
-    std::vector<BBox> out;
-    // Above the box, from its left edge (pulled left to stay on the page).
-    const double x = std::min(box.x0, frame_.width() - edge - width);
-    out.push_back({x, box.top - gap - size_, x + width, box.top - gap});
-    // Inside the box, at its right end.
+BBox CaptionLayout::spot(const BBox& box, double width, std::size_t n) const {
+    if (n == 0) {  // above the box, from its left edge (pulled left to stay on the page)
+        const double x = std::min(box.x0, frame_.width() - edge - width);
+        return {x, box.top - gap - size_, x + width, box.top - gap};
+    }
     const double middle = (box.top + box.bottom) / 2;
-    out.push_back({box.x1 - inside - width, middle - size_ / 2, box.x1 - inside, middle + size_ / 2});
+    if (n == 1) {  // inside the box, at its right end
+        return {box.x1 - inside - width, middle - size_ / 2, box.x1 - inside, middle + size_ / 2};
+    }
     // In the nearer margin, level with the box, then a line above, below ...
+    const int step = static_cast<int>(n) - 2;
     const bool left = (box.x0 + box.x1) / 2 < frame_.width() / 2;
     const double mx = left ? edge : frame_.width() - edge - width;
-    for (int step = 0; step <= 2 * margin_tries; ++step) {
-        const int lines = (step + 1) / 2 * (step % 2 == 1 ? -1 : 1);
-        const double top = middle - size_ / 2 + lines * (size_ + gap);
-        out.push_back({mx, top, mx + width, top + size_});
-    }
-    return out;
+    const int lines = (step + 1) / 2 * (step % 2 == 1 ? -1 : 1);
+    const double top = middle - size_ / 2 + lines * (size_ + gap);
+    return {mx, top, mx + width, top + size_};
 }
 
 PageOverlay::Line CaptionLayout::leader(const BBox& at, const BBox& box) const {
@@ -102,34 +135,25 @@ PageOverlay::Line CaptionLayout::leader(const BBox& at, const BBox& box) const {
 
 std::optional<CaptionLayout::Placed> CaptionLayout::place(const BBox& box, const std::string& caption) {
     const double full = helvetica_width(win_ansi(caption), size_);
-    auto take = [&](const std::string& text, const BBox& at, std::size_t spot) {
-        placed_.push_back(at);
-        Placed placed{text, at, std::nullopt};
-        if (spot >= 2 && !overlap(at, box) && (at.x1 <= box.x0 || at.x0 >= box.x1)) {
-            placed.leader = leader(at, box);
-        }
-        return placed;
-    };
-    const std::vector<BBox> whole = spots(box, full);
-    for (std::size_t s = 0; s < whole.size(); ++s) {
-        if (free(whole[s], box)) {
-            return take(caption, whole[s], s);
+    for (std::size_t s = 0; s < spot_count; ++s) {
+        if (const BBox at = spot(box, full, s); free(at, box)) {
+            placed_.push_back(at);
+            return placed_at(caption, at, box, s);
         }
     }
-    // The longest cut that a spot holds: each spot shortened from its far end.
+    // The longest cut that a spot holds: each spot shortened from its far
+    // end, beginning with the longest cut the page is wide enough for.
+    const Beginnings beginnings(caption, size_, frame_.width());
+    const double ellipsis = helvetica_width("...", size_);
     std::optional<Placed> best;
-    for (std::size_t s = 0; s < whole.size(); ++s) {
-        for (std::size_t n = text::code_point_count(caption); n-- > 1;) {
-            const std::string cut = text::first_code_points(caption, n) + "...";
-            const double width = helvetica_width(win_ansi(cut), size_);
-            BBox at = spots(box, width)[s];
+    std::size_t best_length = 0;
+    const std::size_t longest = std::min(beginnings.count() + 1, text::code_point_count(caption));
+    for (std::size_t s = 0; s < spot_count; ++s) {
+        for (std::size_t n = longest; n-- > std::max<std::size_t>(best_length, 1);) {
+            const BBox at = spot(box, beginnings.width(n) + ellipsis, s);
             if (free(at, box)) {
-                if (!best || text::code_point_count(cut) > text::code_point_count(best->text)) {
-                    best = Placed{cut, at, std::nullopt};
-                    best->leader = s >= 2 && (at.x1 <= box.x0 || at.x0 >= box.x1)
-                                       ? std::optional(leader(at, box))
-                                       : std::nullopt;
-                }
+                best = placed_at(caption.substr(0, beginnings.bytes(n)) + "...", at, box, s);
+                best_length = n;
                 break;
             }
         }
@@ -138,6 +162,15 @@ std::optional<CaptionLayout::Placed> CaptionLayout::place(const BBox& box, const
         placed_.push_back(best->at);
     }
     return best;
+}
+
+CaptionLayout::Placed CaptionLayout::placed_at(std::string text, const BBox& at, const BBox& box,
+                                               std::size_t spot) const {
+    Placed placed{std::move(text), at, std::nullopt};
+    if (spot >= 2 && (at.x1 <= box.x0 || at.x0 >= box.x1)) {
+        placed.leader = leader(at, box);
+    }
+    return placed;
 }
 
 }  // namespace pellinor

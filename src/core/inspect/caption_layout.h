@@ -40,8 +40,15 @@ class CaptionLayout {
     BBox extent(const std::string& text, double x0, double top) const;
 
   private:
-    // Where the caption may stand for `box`, in the order they are tried.
-    std::vector<BBox> spots(const BBox& box, double width) const;
+    // The places a caption may stand for `box`, tried in order: above it,
+    // inside it at its right end, then in the nearer margin level with it
+    // and a line above, below, two lines above ...
+    static constexpr std::size_t spot_count = 15;
+    // The `n`-th place of a caption `width` points wide.
+    BBox spot(const BBox& box, double width, std::size_t n) const;
+    // The caption `text` at `at`, with a leader line to its box when it
+    // stands in a margin beside it.
+    Placed placed_at(std::string text, const BBox& at, const BBox& box, std::size_t spot) const;
     bool free(const BBox& at, const BBox& own) const;
     PageOverlay::Line leader(const BBox& at, const BBox& box) const;
 

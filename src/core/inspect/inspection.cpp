@@ -75,25 +75,29 @@ std::vector<const Word*> missed_words(const std::vector<Word>& words, const std:
 // where it can be; lines after the first start with `indent`.
 std::vector<std::string> wrapped(const std::string& text, double width, double size,
                                  const std::string& indent) {
+    // No line holds more characters than of the narrowest glyph (191
+    // thousandths of the size) fit the width.
+    const auto most = static_cast<std::size_t>(width * 1000 / (191 * size)) + 2;
     std::vector<std::string> lines;
-    std::string rest = text;
+    std::string_view rest = text;
+    std::string lead;  // before the rest on the next line
     while (!rest.empty()) {
-        std::string piece = fitted(rest, width, size);
-        if (piece != rest && piece.ends_with("...")) {
+        const std::string candidate = lead + text::first_code_points(rest, most);
+        std::string piece = fitted(candidate, width, size);
+        if (piece != candidate && piece.ends_with("...")) {
             piece.resize(piece.size() - 3);  // wrapped, not cut
             const std::size_t space = piece.rfind(' ');
             if (space != std::string::npos && space > indent.size() + 4) {
                 piece.resize(space);
             }
         }
-        if (piece.empty()) {
-            piece = text::first_code_points(rest, 1);
+        if (piece.size() <= lead.size()) {
+            piece = lead + text::first_code_points(rest, 1);
         }
-        lines.push_back(piece);
-        rest = text::without_first_code_points(rest, text::code_points(piece).size());
-        if (!rest.empty()) {
-            rest = indent + std::string(text::strip(rest));
-        }
+        rest.remove_prefix(piece.size() - lead.size());
+        lines.push_back(std::move(piece));
+        rest = text::strip_start(rest);
+        lead = indent;
     }
     return lines.empty() ? std::vector<std::string>{""} : lines;
 }
@@ -286,7 +290,7 @@ std::vector<PageOverlay> inspection_summary(const OrganizerReading& reading, int
     lines.push_back("Forms read: " + (s.forms_read.empty() ? "none" : text::join(s.forms_read, "; ")));
     lines.push_back("Document lines listed: " + std::to_string(reading.documents.size()));
     for (const DocumentLine& d : reading.documents) {
-        lines.push_back("    " + d.shown());
+        lines.push_back("    " + text::shortened(d.shown(), 1000));
     }
     if (reading.skipped) {
         lines.push_back("Skipped: " + *reading.skipped);

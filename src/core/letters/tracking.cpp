@@ -9,6 +9,7 @@
 #include "support/paths.h"
 #include "support/text.h"
 #include "workbook/csv_reader.h"
+#include "workbook/csv_writer.h"
 #include "workbook/table_sheet.h"
 #include "workbook/xlsx_reader.h"
 
@@ -79,7 +80,10 @@ std::optional<TrackedList> TrackedList::read(const std::filesystem::path& path) 
     try {
         if (text::ascii_lower(native_text(path.extension())) == ".csv") {
             for (const auto& fields : read_csv(path)) {
-                grid.emplace_back(fields.begin(), fields.end());
+                std::vector<Cell>& row = grid.emplace_back();
+                for (const std::string& field : fields) {
+                    row.emplace_back(csv_unguarded(field));
+                }
             }
         } else {
             const std::vector<SheetData> sheets = read_xlsx_sheets(path);

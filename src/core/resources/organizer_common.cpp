@@ -14,10 +14,10 @@ std::vector<std::string> extract_keys_mappings_list(const MappingFile& mapping) 
     std::vector<Entry> entries;
     for (const MappingForm& form : mapping.forms()) {
         if (!form.required) {
-            throw MappingError(
-                "Required value for key '" + form.name +
-                "' does not exist in the mapping. Please make sure it is added correctly to the json "
-                "mappings files.");
+            fail_mapping({form.place->file, ""}, "",
+                         "Required value for key '" + form.name +
+                             "' does not exist in the mapping. Please make sure it is added correctly to the "
+                             "json mappings files.");
         }
         if (*form.required) {
             continue;

@@ -130,9 +130,9 @@ class OrganizerReader {
 // form whose `required` is false, ordered by `order` (equal orders keep
 // file order).
 //
-// Throws MappingError with "Required value for key '{key}' does not exist
-// in the mapping. Please make sure it is added correctly to the json
-// mappings files." when a form's `required` is missing or null, and a
+// Throws MappingError with "Mapping file {file}: Required value for key
+// '{key}' does not exist in the mapping. Please make sure it is added
+// correctly to the json mappings files." when a form's `required` is missing or null, and a
 // MappingError naming the member when an offered form lacks `order` or
 // its label.
 std::vector<std::string> extract_keys_mappings_list(const MappingFile& mapping);

@@ -114,6 +114,18 @@ char32_t windows_1252_code_point(unsigned char byte) {
     return byte >= 0x80 && byte <= 0x9F ? windows_1252_high[byte - 0x80] : byte;
 }
 
+std::string_view strip_start(std::string_view s) {
+    std::size_t begin = 0;
+    while (begin < s.size()) {
+        std::size_t len = 0;
+        if (!is_space(decode(s, begin, len))) {
+            break;
+        }
+        begin += len;
+    }
+    return s.substr(begin);
+}
+
 std::string_view strip(std::string_view s) {
     std::size_t begin = 0;
     while (begin < s.size()) {
@@ -185,13 +197,18 @@ std::string join(const std::vector<std::string>& pieces, std::string_view separa
 std::string wrapped(std::string_view s, std::size_t width) {
     std::string out;
     std::size_t line = 0;  // code points on the line so far
-    for (std::string word : split(s, " ")) {
-        while (width > 0 && code_point_count(word) > width) {
-            out += (line > 0 ? "\n" : "") + first_code_points(word, width) + "\n";
-            word = without_first_code_points(word, width);
+    for (const std::string& whole : split(s, " ")) {
+        std::string_view word = whole;
+        std::size_t length = code_point_count(word);
+        while (width > 0 && length > width) {
+            const std::size_t cut = offset_after(word, width);
+            out += line > 0 ? "\n" : "";
+            out += word.substr(0, cut);
+            out += "\n";
+            word.remove_prefix(cut);
+            length -= width;
             line = 0;
         }
-        const std::size_t length = code_point_count(word);
         if (line > 0 && line + 1 + length > width) {
             out += "\n";
             line = 0;
@@ -313,6 +330,47 @@ double leading_number(std::string_view s) {
     const auto [end, error] = std::from_chars(s.data() + begin, s.data() + s.size(), value);
     (void)end;
     return error == std::errc() ? value : 0.0;
+}
+
+bool is_xml_char(char32_t c) {
+    return c == 0x09 || c == 0x0A || c == 0x0D || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+bool has_xml_unsafe(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        std::size_t len = 0;
+        const bool valid = valid_sequence_length(s, i) > 0;
+        const char32_t c = decode(s, i, len);
+        if (valid && !is_xml_char(c)) {
+            return true;
+        }
+        i += len;
+    }
+    return false;
+}
+
+std::string xml_safe(std::string_view s) {
+    if (!has_xml_unsafe(s)) {
+        return std::string(s);
+    }
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        std::size_t len = 0;
+        const bool valid = valid_sequence_length(s, i) > 0;
+        const char32_t c = decode(s, i, len);
+        if (!valid || is_xml_char(c)) {
+            out.append(s.substr(i, len));
+        }
+        i += len;
+    }
+    return out;
+}
+
+std::string shortened(std::string_view s, std::size_t n) {
+    const std::size_t cut = offset_after(s, n);
+    return cut < s.size() ? std::string(s.substr(0, cut)) + "..." : std::string(s);
 }
 
 std::string ascii_lower(std::string_view s) {

@@ -15,6 +15,9 @@ namespace pellinor::text {
 // U+202F, U+205F, U+3000).
 std::string_view strip(std::string_view s);
 
+// `s` without leading white space (as strip() counts it).
+std::string_view strip_start(std::string_view s);
+
 // Number of Unicode code points in `s` (bytes of an invalid sequence count
 // one each).
 std::size_t code_point_count(std::string_view s);
@@ -73,6 +76,22 @@ std::string to_valid_utf8(std::string_view s);
 // every locale: "20.1,20.2" gives 20.1, "3" gives 3; 0 when `s` does not
 // start with a number.
 double leading_number(std::string_view s);
+
+// Whether XML 1.0 allows `c` in a document: tab, line feed, carriage
+// return, and U+0020 on, but for the surrogates, U+FFFE and U+FFFF.
+bool is_xml_char(char32_t c);
+
+// True when `s` holds a code point that XML 1.0 does not allow (BEL, ESC,
+// form feed and the other control characters, U+FFFE, U+FFFF).
+bool has_xml_unsafe(std::string_view s);
+
+// `s` without the code points XML 1.0 does not allow; bytes of no valid
+// UTF-8 sequence stay as they are.
+std::string xml_safe(std::string_view s);
+
+// `s` as a message quotes it: its first `n` code points, and "..." after
+// them when it has more.
+std::string shortened(std::string_view s, std::size_t n = 60);
 
 // ASCII lower case (other bytes unchanged).
 std::string ascii_lower(std::string_view s);

@@ -1,5 +1,6 @@
 #include "workbook/csv_writer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,22 @@
 namespace pellinor {
 
 namespace {
+
+// "-12", "+3.5": what a spreadsheet program reads as a number, not a formula.
+bool plain_number(std::string_view s) {
+    if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
+        s.remove_prefix(1);
+    }
+    const std::size_t point = s.find('.');
+    const auto digits = [](std::string_view d) {
+        return !d.empty() && std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    return point == std::string_view::npos ? digits(s) : digits(s.substr(0, point)) && digits(s.substr(point + 1));
+}
+
+bool runs_as_formula(std::string_view s) {
+    return !s.empty() && std::string_view("=+-@\t\r").find(s[0]) != std::string_view::npos && !plain_number(s);
+}
 
 void append_field(std::string& out, const std::string& field) {
     if (field.find_first_of(",\"\r\n") == std::string::npos) {
@@ -45,6 +62,15 @@ void append_line(std::string& out, const std::vector<std::string>& fields) {
 
 }  // namespace
 
+std::string csv_guarded(std::string_view field) {
+    return runs_as_formula(field) ? "'" + std::string(field) : std::string(field);
+}
+
+std::string csv_unguarded(std::string_view field) {
+    return field.starts_with('\'') && runs_as_formula(field.substr(1)) ? std::string(field.substr(1))
+                                                                        : std::string(field);
+}
+
 void write_csv(const DataTable& table, const std::filesystem::path& path, const std::string& shown_path) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(open_c_file(path, "wb"), std::fclose);
     if (!file) {
@@ -62,12 +88,14 @@ void write_csv(const DataTable& table, const std::filesystem::path& path, const 
             throw WriteError("Cannot write " + shown_path + ": " + std::strerror(errno));
         }
     };
-    fields.insert(fields.end(), table.columns().begin(), table.columns().end());
+    for (const std::string& name : table.columns()) {
+        fields.push_back(csv_guarded(name));
+    }
     put();
     for (std::size_t r = 0; r < table.row_count(); ++r) {
         fields.clear();
         for (const Cell& c : table.row(r)) {
-            fields.push_back(c.to_string());
+            fields.push_back(csv_guarded(c.to_string()));
         }
         put();
     }

@@ -2,10 +2,21 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "table/data_table.h"
 
 namespace pellinor {
+
+// A field as a CSV file holds it: a text that a spreadsheet program would
+// run as a formula (one that begins with "=", "+", "-", "@", a tab or a
+// carriage return) after an apostrophe, which shows it as the text it is; a
+// plain number ("-12.50") as it is.
+std::string csv_guarded(std::string_view field);
+
+// A field read back from a CSV file the program wrote: without the
+// apostrophe csv_guarded() put before it.
+std::string csv_unguarded(std::string_view field);
 
 // Writes the table as CSV to `path` (replacing it), line by line: a header line with the column names, one
 // line per row; fields separated by commas; a field holding a comma, a double quote, a carriage return or a

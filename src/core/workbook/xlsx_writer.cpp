@@ -3,6 +3,8 @@
 #include <xlsxwriter.h>
 
 #include "support/paths.h"
+#include "support/text.h"
+#include "workbook/cell_text.h"
 #include "support/replacing_file.h"
 
 namespace pellinor {
@@ -70,8 +72,9 @@ void XlsxWriter::check(int error, std::string_view what) const {
     }
 }
 
-void XlsxWriter::add_sheet(const std::string& name) {
-    require_valid_utf8(name, shown_path_);
+void XlsxWriter::add_sheet(const std::string& given) {
+    require_valid_utf8(given, shown_path_);
+    const std::string name = text::xml_safe(given);
     check(workbook_validate_sheet_name(workbook_, name.c_str()), "sheet '" + name + "'");
     sheet_ = workbook_add_worksheet(workbook_, name.c_str());
     if (sheet_ == nullptr) {
@@ -81,7 +84,7 @@ void XlsxWriter::add_sheet(const std::string& name) {
 
 void XlsxWriter::write_text(std::uint32_t row, std::uint16_t column, const std::string& text, Style style) {
     require_valid_utf8(text, shown_path_);
-    check(worksheet_write_string(sheet_, row, column, text.c_str(), format(style)), "a cell");
+    check(worksheet_write_string(sheet_, row, column, cell_text(text).c_str(), format(style)), "a cell");
 }
 
 void XlsxWriter::write_number(std::uint32_t row, std::uint16_t column, double value, Style style) {
@@ -98,6 +101,11 @@ void XlsxWriter::write_boolean(std::uint32_t row, std::uint16_t column, bool val
 
 void XlsxWriter::write_bold_head(std::uint32_t row, std::uint16_t column, const std::string& head,
                                  const std::string& middle, const std::string& tail, Style style) {
+    const std::string whole = head + middle + tail;
+    if (cell_text(whole) != whole) {  // a cell's own limits come before its formatting
+        write_text(row, column, whole, style);
+        return;
+    }
     for (const std::string* run : {&head, &middle, &tail}) {
         require_valid_utf8(*run, shown_path_);
     }
@@ -116,7 +124,11 @@ void XlsxWriter::set_choices(std::uint16_t column, std::uint32_t first_row, std:
                              const std::vector<std::string>& options) {
     // The library takes the texts as char** and only reads them.
     std::vector<char*> list;
+    std::vector<std::string> safe;
     for (const std::string& o : options) {
+        safe.push_back(cell_text(o));
+    }
+    for (const std::string& o : safe) {
         list.push_back(const_cast<char*>(o.c_str()));
     }
     list.push_back(nullptr);

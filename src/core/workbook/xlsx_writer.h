@@ -34,6 +34,8 @@ class XlsxWriter {
     // Adds a sheet and makes it the target of the writes that follow.
     void add_sheet(const std::string& name);
 
+    // A text as cell_text() makes it (control characters left out, cut to
+    // what a cell holds). Throws WriteError for text that is not UTF-8.
     void write_text(std::uint32_t row, std::uint16_t column, const std::string& text,
                     Style style = Style::plain);
     void write_number(std::uint32_t row, std::uint16_t column, double value, Style style = Style::plain);
