@@ -5,10 +5,15 @@
 //
 //   bench_make_corpus PACKAGE COUNT SEED OUT_FOLDER
 //   (PACKAGE: drake, cch-axcess, cch-prosystem, lacerte, ultratax; or
-//    drake-long, cch-long: one organizer of COUNT pages)
+//    drake-long, cch-long: one organizer of COUNT pages;
+//    drake-long-field: one Drake organizer whose first W-2 names an
+//    employer of COUNT characters;
+//    cch-mapping: "cch.json" of COUNT forms, each a copy of a form of the
+//    installed file under a name of its own)
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "organizer_builder/organizers.h"
@@ -168,6 +173,28 @@ int main(int argc, char** argv) {
     const std::filesystem::path out = argv[4];
     std::filesystem::create_directories(out);
     const std::filesystem::path mappings = std::filesystem::path(PELLINOR_SOURCE_DIR) / "mappings";
+    if (package == "cch-mapping") {
+        std::ifstream in(mappings / "cch.json");
+        const Client installed = Client::parse(in);
+        Client forms = Client::object();
+        for (int i = 0; static_cast<int>(forms.size()) < count; ++i) {
+            for (const auto& [name, form] : installed.items()) {
+                if (static_cast<int>(forms.size()) < count) {
+                    forms[name + " " + std::to_string(i)] = form;
+                }
+            }
+        }
+        std::ofstream(out / "cch.json") << forms.dump();
+        return 0;
+    }
+    if (package == "drake-long-field") {
+        const pellinor::MappingFile mapping = pellinor::MappingFile::load(mappings / "drake.json", "form_label");
+        Client client = drake_client(r, 8);
+        client["forms"]["S_INC.LD"]["W-2"][0] = "Acme " + std::string(static_cast<std::size_t>(count), 'x');
+        pellinor::builder::write_pdf(pellinor::builder::organizer("drake", mapping, client),
+                                     out / "2024_ORG_10000_DRK_IND_Long_Field.pdf");
+        return 0;
+    }
     const bool long_organizer = package.ends_with("-long");
     const std::string base_package = long_organizer ? package.substr(0, package.size() - 5) : package;
     const std::string mapping_package = base_package.starts_with("cch") ? "cch" : base_package;

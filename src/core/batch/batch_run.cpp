@@ -99,9 +99,12 @@ void BatchRun::run() {
     for (const auto& use : uses_) {
         use->start(settings_);
     }
-    const bool keep_pages =
-        std::any_of(uses_.begin(), uses_.end(), [](const auto& use) { return use->needs_pages(); });
-    const FilePlan plan(*package_, settings_, factory_, keep_pages);
+    FilePlan::Needs needs;
+    for (const auto& use : uses_) {
+        needs.pages = needs.pages || use->needs_pages();
+        needs.workbook_cells = needs.workbook_cells || use->writes_rows_to_workbook(settings_);
+    }
+    const FilePlan plan(*package_, settings_, factory_, needs);
 
     const std::size_t total = pdf_files_.size();
     panel_.set_progress(0, static_cast<int>(total));

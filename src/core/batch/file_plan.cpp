@@ -44,8 +44,8 @@ struct FilePlan::Work {
 };
 
 FilePlan::FilePlan(const PackageInfo& package, const RunSettings& settings, ReaderFactory factory,
-                   bool keep_pages)
-    : package_(package), settings_(settings), factory_(std::move(factory)), keep_pages_(keep_pages) {}
+                   Needs needs)
+    : package_(package), settings_(settings), factory_(std::move(factory)), needs_(needs) {}
 
 bool FilePlan::run_step(ReaderStep step, Work& w) const {
     OrganizerReader* reader = w.reader.get();
@@ -60,7 +60,7 @@ bool FilePlan::run_step(ReaderStep step, Work& w) const {
                                   .pdf_file = w.pdf_file,
                                   .organizer_file_path = settings_.organizer_location,
                                   .ticked_entries = settings_.ticked_entries,
-                                  .record_pages = keep_pages_};
+                                  .record_pages = needs_.pages};
             root_logger().debug("Selected Pages: {}", list_text(request.ticked_entries));
             w.reader = factory_(request);
             w.result.year = w.reader->year();
@@ -121,7 +121,7 @@ void FilePlan::compose(Work& w) const {
         }
         summary.client_number = std::to_string(counter);
     }
-    w.result.reading.notes = make_cells_writable(rows, settings_.file_type != "csv");
+    w.result.reading.notes = make_cells_writable(rows, needs_.workbook_cells);
     // The names the organizer gives, as people write them, before the name
     // the reader made of the file's name.
     if (std::string names = client_name_of(rows); !names.empty()) {

@@ -31,9 +31,13 @@ struct FileResult {
 // else a fault of the program, named with its step.
 class FilePlan {
   public:
-    // `keep_pages`: the readers keep each page's record, for uses that
-    // draw or measure pages.
-    FilePlan(const PackageInfo& package, const RunSettings& settings, ReaderFactory factory, bool keep_pages);
+    // What the run's uses need of each organizer.
+    struct Needs {
+        bool pages = false;           // each page's record, for uses that draw or measure pages
+        bool workbook_cells = false;  // rows whose texts a workbook's cells hold (make_cells_writable)
+    };
+
+    FilePlan(const PackageInfo& package, const RunSettings& settings, ReaderFactory factory, Needs needs);
 
     // Reads `pdf_file` (a native name in the settings' folder), the
     // `index`-th file of the run from 0, its page texts shown through
@@ -56,7 +60,7 @@ class FilePlan {
     const PackageInfo& package_;
     const RunSettings& settings_;
     ReaderFactory factory_;
-    bool keep_pages_;
+    Needs needs_;
 };
 
 // The step's name as an internal error names its place ("construction",

@@ -1,5 +1,6 @@
 #include "batch/list_use.h"
 
+#include <filesystem>
 #include <map>
 
 #include "batch/client_names.h"
@@ -10,16 +11,7 @@
 namespace pellinor {
 
 std::string export_prefix(const std::string& name_override) {
-    if (name_override.empty()) {
-        return "Document Request List";
-    }
-    std::string prefix = name_override;
-    for (char& c : prefix) {
-        if (std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos) {
-            c = '_';
-        }
-    }
-    return prefix;
+    return name_override.empty() ? "Document Request List" : safe_file_name(name_override);
 }
 
 DataTable mail_merge_table(const DataTable& rows) {
@@ -114,7 +106,7 @@ ReadingUse::End DocumentListUse::finish(const Finish& run) {
     std::vector<Part> parts;
     if (s.output_format == layout_separate_files) {
         for (auto& [file_name, part] : list_.create_dictionary_of_dataframes("File Name")) {
-            parts.emplace_back(run.naming.path(" " + file_name.to_string()), std::move(part));
+            parts.emplace_back(run.naming.path(" " + safe_file_name(file_name.to_string())), std::move(part));
         }
         end.message = "Data exported to " + shown_text(run.naming.folder);
     } else {
@@ -130,6 +122,15 @@ ReadingUse::End DocumentListUse::finish(const Finish& run) {
         end.write_failed = true;
         return end;
     };
+    for (const Part& part : parts) {
+        const std::filesystem::path output = path_of(output_file_path(part.first, s.file_type));
+        std::error_code ec;
+        if (s.extra_sheets && std::filesystem::equivalent(path_of(*s.extra_sheets), output, ec)) {
+            return failed("The extra-sheets workbook " + path_text(output) +
+                          " is the list this run writes, so its sheets would be copied into it again on every "
+                          "run: choose another workbook for the extra sheets");
+        }
+    }
     try {
         prepare(parts, run);
         for (const Part& part : parts) {

@@ -22,6 +22,11 @@ class DocumentListUse : public ReadingUse {
   public:
     explicit DocumentListUse(ListOptions options = {}) : options_(options) {}
 
+    // A workbook, unless the list is written as CSV.
+    bool writes_rows_to_workbook(const RunSettings& settings) const override {
+        return settings.file_type != "csv";
+    }
+
     // Renames the list's first column to "Client Counter" when the
     // package numbers its rows by their place in the run.
     void start(const RunSettings& settings) override;
@@ -55,8 +60,8 @@ class DocumentListUse : public ReadingUse {
     document_list list_;
 };
 
-// The file-name prefix: the override with each of < > : " / \ | ? *
-// replaced by "_", or "Document Request List" when the override is empty.
+// The file-name prefix: the override made a safe file name
+// (safe_file_name), or "Document Request List" when the override is empty.
 std::string export_prefix(const std::string& name_override);
 
 // The mail-merge sheet of list rows: one row per client, in the order they

@@ -79,6 +79,11 @@ class ReadingUse {
     // Whether the readers are to keep each page's words and lines for it.
     virtual bool needs_pages() const { return false; }
 
+    // Whether the organizers' rows go into a workbook in a run of these
+    // settings: each text is then cut to what a cell holds as it is read,
+    // and the cut said with its organizer.
+    virtual bool writes_rows_to_workbook(const RunSettings&) const { return false; }
+
     // Before the first organizer is read, on the run's thread. A UserError
     // ends the run there, before anything is read or written.
     virtual void start(const RunSettings&) {}

@@ -119,8 +119,8 @@ ReadingUse::End LettersUse::finish(const Finish& run) {
             if (run.stopped()) {
                 return end;
             }
-            write({letter},
-                  run.naming.folder + base + file_name + " Request Letter" + run.naming.stamp + ".docx");
+            write({letter}, run.naming.folder + base + safe_file_name(file_name) + " Request Letter" +
+                                run.naming.stamp + ".docx");
         }
         if (!end.write_failed) {
             end.message = std::to_string(end.written.size()) + " request letters written to " +

@@ -31,6 +31,16 @@ Reminders write_reminders(const ReminderRequest& request) {
             " is not a tracked list: it has no columns \"Status\", \"Received On\" and \"Note\"; "
             "choose a list written while tracking what clients send");
     }
+    // A File Name names an organizer, never a folder: a list that says
+    // otherwise would have its letters written elsewhere.
+    for (std::size_t r = 0; r < list->rows.size(); ++r) {
+        if (const std::string file = list->at(r, "File Name").to_string(); leaves_folder(file)) {
+            throw TrackingError("The list " + list->shown_path + " holds \"" + text::shortened(file) +
+                                "\" in File Name (its line " + std::to_string(r + 2) +
+                                "), which is not an organizer's name: a File Name holds no folder. Correct it "
+                                "and make the reminders again");
+        }
+    }
     std::optional<WordTemplate> letters;
     if (request.letters_template) {
         letters.emplace(*request.letters_template);
@@ -98,8 +108,8 @@ Reminders write_reminders(const ReminderRequest& request) {
         for (const Client& c : clients) {
             Letter letter = letter_for(c.rows, c.documents, request.tax_year, date);
             if (request.letters_each) {
-                write({letter},
-                      folder / path_of(c.rows.at(0, "File Name").to_string() + " Reminder Letter.docx"));
+                write({letter}, folder / path_of(safe_file_name(c.rows.at(0, "File Name").to_string()) +
+                                                 " Reminder Letter.docx"));
             } else {
                 all.push_back(std::move(letter));
             }

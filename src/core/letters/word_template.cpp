@@ -75,7 +75,7 @@ struct ParagraphText {
 };
 
 void set_text(pugi::xml_node t, const std::string& text) {
-    t.text().set(text.c_str());
+    t.text().set(text::xml_safe(text).c_str());
     pugi::xml_attribute space = t.attribute("xml:space");
     if (!space) {
         space = t.append_attribute("xml:space");

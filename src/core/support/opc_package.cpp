@@ -3,16 +3,41 @@
 #include <zip.h>
 
 #include <memory>
+#include <set>
 #include <sstream>
 
 #include "support/paths.h"
 #include "support/replacing_file.h"
+#include "support/text.h"
 
 namespace pellinor {
+
+namespace {
+
+// A part name as a package may hold it: relative, within the package, not
+// naming a folder of the reader's ("../x", "/etc/x", "C:x").
+bool safe_part_name(std::string_view name) {
+    if (name.empty() || name.front() == '/' || name.front() == '\\' || name.find(':') != std::string_view::npos) {
+        return false;
+    }
+    for (const std::string& piece : text::split(text::replace_all(name, "\\", "/"), "/")) {
+        if (piece == "..") {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
 
 OpcPackage::OpcPackage(const std::filesystem::path& path, std::string what, std::size_t max_part_bytes,
                        const std::string& not_zip)
     : path_(path), what_(std::move(what)), max_part_bytes_(max_part_bytes) {
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec)) {
+        throw PackageReadError(fail_text(std::filesystem::is_directory(path, ec) ? "it is a folder, not a file"
+                                                                                 : "it is not a file"));
+    }
     int error = 0;
     zip_ = zip_open(native_text(path).c_str(), ZIP_RDONLY, &error);
     if (zip_ == nullptr) {
@@ -24,6 +49,19 @@ OpcPackage::OpcPackage(const std::filesystem::path& path, std::string what, std:
             reason = not_zip;
         }
         throw PackageReadError(fail_text(reason));
+    }
+    std::set<std::string> seen;
+    for (const std::string& name : names()) {
+        if (!safe_part_name(name)) {
+            zip_discard(zip_);
+            throw PackageReadError(fail_text("it is damaged: it holds a part named \"" + text::shortened(name) +
+                                             "\", outside the package"));
+        }
+        if (!seen.insert(text::ascii_lower(name)).second) {
+            zip_discard(zip_);
+            throw PackageReadError(
+                fail_text("it is damaged: it holds the part " + text::shortened(name) + " twice"));
+        }
     }
 }
 

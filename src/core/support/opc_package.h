@@ -27,8 +27,10 @@ class PackageReadError : public UserError {
 class OpcPackage {
   public:
     // `what` names the package in messages ("the workbook", "the Word
-    // template"). Throws PackageReadError when the file is missing or is no
-    // zip archive (`not_zip` says what the file then is not).
+    // template"). Throws PackageReadError when the file is missing, is a
+    // folder, a pipe or a device, is no zip archive (`not_zip` says what the
+    // file then is not), or holds a part named outside the package ("../x",
+    // "/x") or a part twice.
     OpcPackage(const std::filesystem::path& path, std::string what, std::size_t max_part_bytes,
                const std::string& not_zip =
                    "it is not an xlsx workbook (not a zip archive; older .xls "

@@ -23,4 +23,14 @@ std::string shown_text(std::string_view native);
 // shown_text(native_text(path)).
 std::string path_text(const std::filesystem::path& path);
 
+// `name` as a file name every system takes: each of < > : " / \ | ? * and
+// every control character replaced by "_", so that no name built from
+// data can name a file in another folder.
+std::string safe_file_name(std::string_view name);
+
+// True when `name`, used as a file name, would name a file outside the
+// folder it is put in: it holds a folder separator or a drive, or is "."
+// or "..".
+bool leaves_folder(std::string_view name);
+
 }  // namespace pellinor

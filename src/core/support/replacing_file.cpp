@@ -9,10 +9,15 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <random>
+#include <set>
 
 #include "support/paths.h"
 #include "support/platform.h"
@@ -32,6 +37,9 @@ std::string describe_file_error(const std::filesystem::path& path, int error) {
 }
 
 namespace {
+
+// The start of the name of every temporary file of ReplacingFile.
+constexpr std::string_view partial_prefix = ".pellinor-";
 
 #ifdef _WIN32
 
@@ -54,7 +62,7 @@ std::filesystem::path create_temporary(const std::filesystem::path& folder,
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::filesystem::path candidate =
-            folder / (".pellinor-" + std::to_string(random() % 1000000000U));
+            folder / (std::string(partial_prefix) + std::to_string(random() % 1000000000U));
         const int fd =
             _wopen(candidate.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
         if (fd >= 0) {
@@ -93,7 +101,7 @@ void replace_with(const std::filesystem::path& temporary, const std::filesystem:
 
 std::filesystem::path create_temporary(const std::filesystem::path& folder,
                                        const std::filesystem::path& target) {
-    std::string pattern = (folder / ".pellinor-XXXXXX").native();
+    std::string pattern = (folder / (std::string(partial_prefix) + "XXXXXX")).native();
     const int fd = mkstemp(pattern.data());
     if (fd < 0) {
         throw WriteError(describe_file_error(target, errno));
@@ -126,10 +134,30 @@ void replace_with(const std::filesystem::path& temporary, const std::filesystem:
 
 }  // namespace
 
+void remove_partial_files(const std::filesystem::path& folder) {
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = native_text(it->path().filename());
+        const std::string_view rest = std::string_view(name).substr(std::min(name.size(), partial_prefix.size()));
+        const bool ours = name.starts_with(partial_prefix) && !rest.empty() && rest.size() <= 10 &&
+                          std::all_of(rest.begin(), rest.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+        std::error_code skip;
+        if (ours && it->is_regular_file(skip) && it->last_write_time(skip) < old && !skip) {
+            std::filesystem::remove(it->path(), skip);
+        }
+    }
+}
+
 ReplacingFile::ReplacingFile(std::filesystem::path target) : target_(std::move(target)) {
     std::filesystem::path folder = target_.parent_path();
     if (folder.empty()) {
         folder = ".";
+    }
+    static std::mutex mutex;
+    static std::set<std::filesystem::path> cleaned;
+    if (std::lock_guard lock(mutex); cleaned.insert(folder).second) {
+        remove_partial_files(folder);
     }
     // A short name of its own: one built from the target's name would be
     // longer than the target and fail where the target's name is legal.

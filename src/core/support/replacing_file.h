@@ -25,7 +25,9 @@ bool held_open(const std::filesystem::path& path);
 // Writes a file whole or not at all: the content goes to a fresh temporary
 // file in the target's folder, and commit() renames it over the target in
 // one step. Until commit() the target is untouched; a ReplacingFile that is
-// destroyed without commit() removes its temporary file.
+// destroyed without commit() removes its temporary file. The first one of a
+// program in a folder removes what a run killed while it wrote left there
+// (remove_partial_files).
 class ReplacingFile {
   public:
     // Creates the temporary file. Throws WriteError naming `target` when the
@@ -48,6 +50,12 @@ class ReplacingFile {
     std::filesystem::path temporary_;
     bool committed_ = false;
 };
+
+// Removes the temporary files of ReplacingFile (".pellinor-" and six
+// characters, or digits on Windows) that are older than an hour from
+// `folder`: what a run killed while it wrote left behind. A run writing now
+// holds younger ones. Nothing else is touched; failures are ignored.
+void remove_partial_files(const std::filesystem::path& folder);
 
 // Throws WriteError naming `shown_path` when `text`, about to be written to
 // it, is not valid UTF-8: such a file is one that no reader can open.

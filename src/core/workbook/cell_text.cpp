@@ -1,5 +1,7 @@
 #include "workbook/cell_text.h"
 
+#include <algorithm>
+
 #include "support/text.h"
 
 namespace pellinor {
@@ -64,9 +66,12 @@ std::vector<std::string> make_cells_writable(DataTable& table, bool cut) {
             if (!unsafe && !too_long) {
                 continue;
             }
-            notes.push_back(column + " \"" + text::shortened(text::xml_safe(shown), 40) + "\": " +
-                            (unsafe ? std::string(unsafe_left_out) : "") + (unsafe && too_long ? ", and " : "") +
-                            (too_long ? cut_note(length) : ""));
+            std::string note = column + " \"" + text::shortened(text::xml_safe(shown), 40) + "\": " +
+                               (unsafe ? std::string(unsafe_left_out) : "") + (unsafe && too_long ? ", and " : "") +
+                               (too_long ? cut_note(length) : "");
+            if (std::find(notes.begin(), notes.end(), note) == notes.end()) {  // a client's names are on every row
+                notes.push_back(std::move(note));
+            }
             table.set(r, column, cell.is_lines() ? Cell(writable_lines(cell.lines(), cut)) : Cell(cell_text(shown, cut)));
         }
     }

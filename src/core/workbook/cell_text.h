@@ -22,7 +22,7 @@ std::string cell_text(std::string_view text, bool cut = true);
 // files can hold: the characters XML cannot hold left out and, with `cut`
 // (the table goes into a workbook), each cell no longer than
 // max_cell_characters (document lines past the limit left out of a cell of
-// several). Returns what it changed, a line each, naming the column and
+// several). Returns what it changed, a line each (each once), naming the column and
 // quoting the start of the text ("Documents \"W-2: ACME...\": cut from 40003
 // to 32767 characters, the most a workbook cell holds").
 std::vector<std::string> make_cells_writable(DataTable& table, bool cut);
