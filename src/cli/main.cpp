@@ -14,6 +14,7 @@
 #include "inspect/inspection.h"
 #include "inspect/mapping_check.h"
 #include "letters/letters_use.h"
+#include "letters/office_details.h"
 #include "letters/reminders.h"
 #include "letters/tracking.h"
 #include "resources/package_table.h"
@@ -61,6 +62,7 @@ struct Options {
     std::string previous;
     bool mail_merge_sheet = false;
     std::string reminders;
+    std::string office;  // "" for the user's own details file
 };
 
 // A bad argument: the reason, shown with the usage (exit 64).
@@ -197,6 +199,25 @@ std::string inspection_folder_of(const Options& o) {
     return native_text(out);
 }
 
+// The office's details that letters print: --office, or the user's own file.
+OfficeDetails office_of(const Options& o) {
+    try {
+        if (o.office.empty()) {
+            return OfficeDetails::read_default();
+        }
+        std::error_code ec;
+        return OfficeDetails::read(std::filesystem::absolute(path_of(o.office), ec));
+    } catch (const UserError& e) {
+        throw SetupError{e.what()};
+    }
+}
+
+// A template named on the command line, as a path.
+std::filesystem::path template_of(const Options& o, const std::filesystem::path& bundled) {
+    std::error_code ec;
+    return o.letters_template.empty() ? bundled : std::filesystem::absolute(path_of(o.letters_template), ec);
+}
+
 // What the run makes: the list, the inspections or the mapping check.
 ReadingUses uses_of(const Options& o) {
     ReadingUses uses;
@@ -218,11 +239,8 @@ ReadingUses uses_of(const Options& o) {
         }
     }
     if (o.letters) {
-        std::error_code ec;
-        uses.push_back(std::make_unique<LettersUse>(
-            o.letters_template.empty() ? LettersUse::bundled_template()
-                                       : std::filesystem::absolute(path_of(o.letters_template), ec),
-            o.letters_each));
+        uses.push_back(
+            std::make_unique<LettersUse>(template_of(o, LettersUse::bundled_template()), o.letters_each, office_of(o)));
     }
     return uses;
 }
@@ -292,6 +310,9 @@ void check_arguments(const Options& o) {
     if (o.letters_each && !o.letters) {
         throw UsageError{"--letters-each goes with --letters"};
     }
+    if (!o.office.empty() && !o.letters) {
+        throw UsageError{"--office goes with --letters"};
+    }
     if ((o.track || o.mail_merge_sheet) && (o.inspect || o.check_mapping)) {
         throw UsageError{"--track and --mail-merge-sheet go with a run that writes the list"};
     }
@@ -314,6 +335,9 @@ void check_arguments(const Options& o) {
 
 // Reminders from a tracked list: no organizer is read.
 int remind(const Options& o) {
+    if (!o.office.empty() && !o.letters) {
+        throw UsageError{"--office goes with --letters"};
+    }
     if (!o.folder.empty() || o.inspect || o.check_mapping || o.track || o.mail_merge_sheet) {
         throw UsageError{
             "--reminders reads a tracked list alone: give no FOLDER, --inspect, --check-mapping, "
@@ -326,11 +350,11 @@ int remind(const Options& o) {
     ReminderRequest request;
     request.list = std::filesystem::absolute(path_of(o.reminders), ec);
     if (o.letters) {
-        request.letters_template = o.letters_template.empty()
-                                       ? LettersUse::bundled_template()
-                                       : std::filesystem::absolute(path_of(o.letters_template), ec);
+        request.letters_template = template_of(o, LettersUse::bundled_reminder_template());
+        request.office = office_of(o);
     }
     request.letters_each = o.letters_each;
+    request.timestamp = !o.no_timestamp;
     request.tax_year = o.year.empty() ? default_tax_year() : o.year;
     request.now = static_cast<std::int64_t>(std::time(nullptr));
     const Reminders reminders = write_reminders(request);
@@ -442,6 +466,10 @@ int main(int argc, char** argv) {
         ->expected(0, 1);
     app.add_flag("--letters-each", o.letters_each,
                  "With --letters: one file per client (\"{File Name} Request Letter.docx\")");
+    app.add_option("--office", o.office,
+                   "With --letters: the office's details file (JSON) that fills {Office Name}, {Office Address}, "
+                   "{Office Phone}, {Office Email}, {Office Website} and {Signed By}; the user's own \"Office "
+                   "Details.json\" when not given");
     app.add_flag(
         "--track", o.track,
         "Track what clients send: \"Status\", \"Received On\" and \"Note\" columns carried over from "

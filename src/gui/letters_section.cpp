@@ -109,7 +109,8 @@ pellinor::ReadingUses LettersSection::list_uses() const {
         uses.push_back(std::make_unique<pellinor::DocumentListUse>(options));
     }
     if (letters_on()) {
-        uses.push_back(std::make_unique<pellinor::LettersUse>(letter_template(), letters_each()));
+        uses.push_back(std::make_unique<pellinor::LettersUse>(letter_template(), letters_each(),
+                                                              pellinor::OfficeDetails::read_default()));
     }
     return uses;
 }

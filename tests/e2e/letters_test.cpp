@@ -36,7 +36,7 @@ TEST(Letters, TheBundledTemplateBesideTheList) {
     const std::string text = letters_text(folder / "Request Letters.docx");
     // Ann Lee has nothing to request: no letter.
     EXPECT_EQ(text.find("Dear Ann"), std::string::npos);
-    const std::size_t john = text.find("Dear John A and Mary,");
+    const std::size_t john = text.find("Dear John and Mary,");
     const std::size_t robert = text.find("Dear Robert and Linda,");
     const std::size_t priya = text.find("Dear Priya and Raj,");
     ASSERT_NE(john, std::string::npos);
@@ -51,6 +51,68 @@ TEST(Letters, TheBundledTemplateBesideTheList) {
     EXPECT_FALSE(
         std::filesystem::exists(folder / "Office 2024_ORG_1002_DRK_IND_Ann_Lee Request Letter.docx"));
     EXPECT_THAT(letters_text(folder / "Office Patel Request Letter.docx"), HasSubstr("Dear Priya and Raj,"));
+}
+
+// The office's details fill the bundled letter (its letterhead, who signs);
+// details the letter prints but the office left empty are said. Names typed
+// in capitals (CCH) are written as people write them.
+TEST(Letters, TheOfficeDetailsAndNamesAsPeopleWriteThem) {
+    TempDir folder;
+    testing::copy_samples("cch-axcess", folder);
+    testing::write_file(folder / "office.json",
+                        R"({"Office Name": "Lakeside Tax Services", "Office Address": ["12 Main Street", "Ames, IA 50010"],
+                            "Office Phone": "(515) 555-0100", "Office Email": "office@lakeside.example",
+                            "Office Website": "lakeside.example", "Signed By": "Jane Doe, EA"})");
+    auto r = testing::batch(folder, {"--letters", "--office", native_text(folder / "office.json"), "--no-timestamp",
+                                     "--year", "2025"});
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_THAT(r.out, ::testing::Not(HasSubstr("The letters print no")));
+    const std::string text = letters_text(folder / "Request Letters.docx");
+    EXPECT_THAT(text, HasSubstr("Dear John and Mary,"));
+    EXPECT_THAT(text, HasSubstr("Jane Doe, EA\nLakeside Tax Services\n"));
+    EXPECT_EQ(text.find("JOHN"), std::string::npos) << text;
+    const OpcPackage docx(folder / "Request Letters.docx", "the letters", std::size_t{1} << 24);
+    EXPECT_THAT(docx.read("word/header1_1.xml"), HasSubstr("Lakeside Tax Services"));
+    EXPECT_THAT(docx.read("word/header1_1.xml"), HasSubstr("12 Main Street</w:t><w:br/><w:t xml:space=\"preserve\">Ames"));
+
+    testing::write_file(folder / "office.json", R"({"Office Name": "Lakeside Tax Services"})");
+    r = testing::batch(folder, {"--letters", "--office", native_text(folder / "office.json"), "--no-timestamp",
+                                "--year", "2025"});
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_THAT(r.out, HasSubstr("The letters print no {Office Address}, {Office Email}, {Office Phone}, "
+                                 "{Office Website}, {Signed By}: set the office's details"));
+}
+
+// Letters files are written all or none: one that cannot be written leaves
+// none of the run's, and names itself. A template that is a letters file
+// the run writes stops the run before anything is written.
+TEST(Letters, AllLettersOrNoneAndNeverOverTheirTemplate) {
+    TempDir folder;
+    testing::copy_samples("drake", folder);
+    std::filesystem::create_directory(folder / "Patel Request Letter.docx");
+    auto r = testing::batch(folder, {"--letters", "--letters-each", "--no-timestamp", "--year", "2025"});
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_THAT(r.out, HasSubstr("Cannot write " + folder.folder() + "Patel Request Letter.docx: it is a folder\n"
+                                 "No request letter was written"));
+    for (const auto& e : std::filesystem::directory_iterator(folder.path())) {
+        EXPECT_FALSE(e.is_regular_file() && e.path().extension() == ".docx") << e.path();
+    }
+    std::filesystem::remove(folder / "Patel Request Letter.docx");
+    std::filesystem::remove(folder / "Document Request List.xlsx");
+
+    // The office keeps its template where the letters go, under the letters' name.
+    std::filesystem::copy_file(std::filesystem::path(PELLINOR_BUILD_DATA_DIR) / "templates" / "Request Letter.docx",
+                               folder / "Request Letters.docx");
+    for (const std::filesystem::path& given :
+         {folder / "Request Letters.docx", folder / "link to the letters.docx"}) {
+        if (given.filename() != "Request Letters.docx") {
+            std::filesystem::create_symlink(folder / "Request Letters.docx", given);
+        }
+        r = testing::batch(folder, {"--letters", native_text(given), "--no-timestamp", "--year", "2025"});
+        EXPECT_EQ(r.exit_code, 2) << native_text(given);
+        EXPECT_THAT(r.out, HasSubstr("a letters file the program writes (Request Letters.docx)")) << native_text(given);
+        EXPECT_FALSE(std::filesystem::exists(folder / "Document Request List.xlsx"));
+    }
 }
 
 // A template that cannot be used stops the run before anything is read or

@@ -138,7 +138,7 @@ TEST(Tracking, RemindersOfTheLinesStillOutstanding) {
     wb.close();
 
     const testing::ProgramResult r = testing::run_program(
-        {PELLINOR_BATCH, "--reminders", native_text(list), "--letters", "--letters-each"});
+        {PELLINOR_BATCH, "--reminders", native_text(list), "--letters", "--letters-each", "--no-timestamp"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_THAT(r.out, HasSubstr("Reminders written to " + path_text(folder / "Reminders.xlsx") + ": " +
                                  std::to_string(outstanding) + " lines outstanding"));

@@ -8,36 +8,86 @@
 
 namespace pellinor::testing {
 
+// The body's last section as Word writes it: the header and footer, a
+// Letter page.
+inline const std::string word_final_section =
+    "<w:sectPr w:rsidR=\"00F1\"><w:headerReference w:type=\"default\" r:id=\"rId7\"/>"
+    "<w:footerReference w:type=\"default\" r:id=\"rId8\"/><w:pgSz w:w=\"12240\" w:h=\"15840\"/>"
+    "<w:pgMar w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\" w:header=\"720\" "
+    "w:footer=\"720\" w:gutter=\"0\"/><w:cols w:space=\"720\"/><w:docGrid w:linePitch=\"360\"/>"
+    "</w:sectPr>";
+
+inline const std::string word_namespaces =
+    "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+    "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+    "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+    "xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"";
+
+// What a test template holds besides what every one has.
+struct WordTemplateParts {
+    std::string body;                              // the paragraphs and tables of the body
+    std::string final_section = word_final_section;  // the body's last section ("" for none)
+    std::string list_format = "bullet";            // of the list numId 4 ("decimal" numbers it)
+    std::string styles;                            // w:style elements (a styles part when not empty)
+    std::string footnotes;                         // w:footnote elements (a footnotes part when not empty)
+    std::vector<std::pair<std::string, std::string>> links;  // hyperlinks' relationship ids and addresses
+    bool dotx = false;                             // saved as a Word template
+};
+
 // A Word template as Word itself saves one: revision ids on every run,
-// proofing marks and bookmarks between the runs of a placeholder, a run
-// that ends one placeholder and begins the next, {Documents} in a bulleted
-// paragraph split over runs of different formatting, a placeholder in a
-// table cell, in the header and in the footer, and a picture. `body` is
-// the paragraphs and tables of the body (the section's properties follow).
-inline void write_word_template(const std::filesystem::path& path, const std::string& body) {
-    const std::string w =
-        "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
-        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
-        "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
-        "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
-        "xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"";
+// proofing marks and bookmarks between the runs of a placeholder, a list
+// (numId 4), a header with a picture and a placeholder split over runs of
+// different formatting, and a footer.
+inline void write_word_template(const std::filesystem::path& path, const WordTemplateParts& t) {
+    const std::string& w = word_namespaces;
     const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+    const std::string main_type = t.dotx ? "template.main+xml" : "document.main+xml";
+    std::string overrides =
+        "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
+        "vnd.openxmlformats-officedocument.wordprocessingml." + main_type + "\"/>"
+        "<Override PartName=\"/word/numbering.xml\" ContentType=\"application/"
+        "vnd.openxmlformats-officedocument.wordprocessingml.numbering+xml\"/>"
+        "<Override PartName=\"/word/header1.xml\" ContentType=\"application/"
+        "vnd.openxmlformats-officedocument.wordprocessingml.header+xml\"/>"
+        "<Override PartName=\"/word/footer1.xml\" ContentType=\"application/"
+        "vnd.openxmlformats-officedocument.wordprocessingml.footer+xml\"/>";
+    std::string relationships =
+        "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+        "relationships/numbering\" Target=\"numbering.xml\"/>"
+        "<Relationship Id=\"rId7\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+        "relationships/header\" Target=\"header1.xml\"/>"
+        "<Relationship Id=\"rId8\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+        "relationships/footer\" Target=\"footer1.xml\"/>"
+        "<Relationship Id=\"rId9\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+        "relationships/image\" Target=\"media/image1.png\"/>";
     PackageWriter docx;
+    if (!t.styles.empty()) {
+        overrides += "<Override PartName=\"/word/styles.xml\" ContentType=\"application/"
+                     "vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/>";
+        relationships += "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+                         "2006/relationships/styles\" Target=\"styles.xml\"/>";
+        docx.add("word/styles.xml", declaration + "<w:styles " + w + ">" + t.styles + "</w:styles>");
+    }
+    if (!t.footnotes.empty()) {
+        overrides += "<Override PartName=\"/word/footnotes.xml\" ContentType=\"application/"
+                     "vnd.openxmlformats-officedocument.wordprocessingml.footnotes+xml\"/>";
+        relationships += "<Relationship Id=\"rId5\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+                         "2006/relationships/footnotes\" Target=\"footnotes.xml\"/>";
+        docx.add("word/footnotes.xml", declaration + "<w:footnotes " + w + ">" + t.footnotes + "</w:footnotes>");
+    }
+    for (const auto& [id, address] : t.links) {
+        relationships += "<Relationship Id=\"" + id +
+                         "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink\" "
+                         "Target=\"" + address + "\" TargetMode=\"External\"/>";
+    }
     docx.add("[Content_Types].xml",
              declaration +
                  "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
                  "<Default Extension=\"rels\" "
                  "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
                  "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-                 "<Default Extension=\"png\" ContentType=\"image/png\"/>"
-                 "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
-                 "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
-                 "<Override PartName=\"/word/numbering.xml\" ContentType=\"application/"
-                 "vnd.openxmlformats-officedocument.wordprocessingml.numbering+xml\"/>"
-                 "<Override PartName=\"/word/header1.xml\" ContentType=\"application/"
-                 "vnd.openxmlformats-officedocument.wordprocessingml.header+xml\"/>"
-                 "<Override PartName=\"/word/footer1.xml\" ContentType=\"application/"
-                 "vnd.openxmlformats-officedocument.wordprocessingml.footer+xml\"/></Types>");
+                 "<Default Extension=\"png\" ContentType=\"image/png\"/>" + overrides + "</Types>");
     docx.add("_rels/.rels",
              declaration +
                  "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
@@ -45,21 +95,16 @@ inline void write_word_template(const std::filesystem::path& path, const std::st
                  "relationships/officeDocument\" Target=\"word/document.xml\"/></Relationships>");
     docx.add("word/_rels/document.xml.rels",
              declaration +
-                 "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                 "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-                 "relationships/numbering\" Target=\"numbering.xml\"/>"
-                 "<Relationship Id=\"rId7\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-                 "relationships/header\" Target=\"header1.xml\"/>"
-                 "<Relationship Id=\"rId8\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-                 "relationships/footer\" Target=\"footer1.xml\"/>"
-                 "<Relationship Id=\"rId9\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-                 "relationships/image\" Target=\"media/image1.png\"/></Relationships>");
+                 "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
+                 relationships + "</Relationships>");
     docx.add("word/media/image1.png", std::string("\x89PNG\r\n\x1a\n", 8) + "a letterhead picture");
     docx.add("word/numbering.xml",
              declaration + "<w:numbering " + w +
-                 "><w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"bullet\"/>"
-                 "<w:lvlText w:val=\"\xE2\x80\xA2\"/></w:lvl></w:abstractNum><w:num w:numId=\"4\">"
-                 "<w:abstractNumId w:val=\"0\"/></w:num></w:numbering>");
+                 "><w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/>"
+                 "<w:numFmt w:val=\"" + t.list_format + "\"/><w:lvlText w:val=\"" +
+                 (t.list_format == "bullet" ? "\xE2\x80\xA2" : "%1.") +
+                 "\"/></w:lvl></w:abstractNum><w:num w:numId=\"4\"><w:abstractNumId w:val=\"0\"/></w:num>"
+                 "</w:numbering>");
     docx.add(
         "word/header1.xml",
         declaration + "<w:hdr " + w +
@@ -72,15 +117,13 @@ inline void write_word_template(const std::filesystem::path& path, const std::st
              declaration + "<w:ftr " + w +
                  "><w:p><w:r><w:t xml:space=\"preserve\">Client </w:t></w:r><w:r><w:t>{Client "
                  "Number}</w:t></w:r></w:p></w:ftr>");
-    docx.add(
-        "word/document.xml",
-        declaration + "<w:document " + w + "><w:body>" + body +
-            "<w:sectPr w:rsidR=\"00F1\"><w:headerReference w:type=\"default\" r:id=\"rId7\"/>"
-            "<w:footerReference w:type=\"default\" r:id=\"rId8\"/><w:pgSz w:w=\"12240\" w:h=\"15840\"/>"
-            "<w:pgMar w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\" w:header=\"720\" "
-            "w:footer=\"720\" w:gutter=\"0\"/><w:cols w:space=\"720\"/><w:docGrid w:linePitch=\"360\"/>"
-            "</w:sectPr></w:body></w:document>");
+    docx.add("word/document.xml", declaration + "<w:document " + w + "><w:body>" + t.body + t.final_section +
+                                      "</w:body></w:document>");
     docx.write(path);
+}
+
+inline void write_word_template(const std::filesystem::path& path, const std::string& body) {
+    write_word_template(path, WordTemplateParts{.body = body});
 }
 
 // The body of a letter as Word breaks its runs: "Dear {Salutation}," with

@@ -3,9 +3,11 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "batch/reading_use.h"
+#include "letters/office_details.h"
 #include "letters/word_template.h"
 
 namespace pellinor {
@@ -15,14 +17,35 @@ std::string written_date(std::int64_t seconds);
 
 // A client's document lines as a letter lists them: each shown line once
 // (equal lines collapse to the first), a line whose label is empty as its
-// text alone.
+// text alone, an empty line left out.
 std::vector<std::string> letter_lines(const DocumentLines& lines);
 
 // The letter of a client: the identity of its rows' first row (the list's
 // columns; a run that numbers its clients gives the number in the first
-// column), its document lines, the tax year and the date.
-Letter letter_for(const DataTable& rows, const std::vector<std::string>& documents,
-                  const std::string& tax_year, const std::string& date);
+// column), the names as people write them (name_as_written; the list keeps
+// them as the organizers have them), its document lines, the tax year, the
+// date and the office's details.
+Letter letter_for(const DataTable& rows, const std::vector<std::string>& documents, const std::string& tax_year,
+                  const std::string& date, const OfficeDetails& office);
+
+// Letters files to write: each one's path (native text) and its letters.
+using LetterFiles = std::vector<std::pair<std::string, std::vector<Letter>>>;
+
+// Writes the files from the template, all or none: each is written whole
+// to a temporary file first, and they are put in place only once every one
+// is. Throws WriteError naming the file that could not be written (another
+// program holds it open, its folder is not writable ...); none of the
+// files is then changed.
+void write_letter_files(const WordTemplate& letters_template, const LetterFiles& files);
+
+// Throws TemplateError when the template is a letters file the programs
+// write in `folder` ("... Request Letter.docx", "Reminder Letters.docx" ...,
+// or a link to one), which a run would write its letters over.
+void require_not_a_letters_file(const std::filesystem::path& template_path, const std::filesystem::path& folder);
+
+// "The letters print no {Office Phone}, {Signed By}: ..." when the template
+// holds office details that `office` leaves empty; "" otherwise.
+std::string office_details_note(const WordTemplate& letters_template, const OfficeDetails& office);
 
 // The request letters of a run: one letter per client with something to
 // request, from the template (the bundled one unless the office names its
@@ -31,18 +54,20 @@ Letter letter_for(const DataTable& rows, const std::vector<std::string>& documen
 // override before "Request Letters", its stamp after either).
 class LettersUse : public ReadingUse {
   public:
-    LettersUse(std::filesystem::path template_path, bool each);
+    LettersUse(std::filesystem::path template_path, bool each, OfficeDetails office);
 
     // Reads and checks the template; a TemplateError stops the run before
-    // anything is read or written.
+    // anything is read or written (also a template that is a letters file
+    // the run would write over).
     void start(const RunSettings& settings) override;
     void take(const OrganizerReading& reading) override;
-    // Writes the letters; a letter file another program holds open is the
-    // file-in-use answer (in error colour), the other files still written.
+    // Writes the letters, all files or none; a file that cannot be written
+    // is said in error colour, naming it.
     End finish(const Finish& run) override;
 
-    // The template installed with the program.
+    // The templates installed with the program.
     static std::filesystem::path bundled_template();
+    static std::filesystem::path bundled_reminder_template();
 
   private:
     struct Client {
@@ -54,6 +79,7 @@ class LettersUse : public ReadingUse {
 
     std::filesystem::path template_path_;
     bool each_;
+    OfficeDetails office_;
     std::optional<WordTemplate> template_;
     std::vector<Client> clients_;
 };

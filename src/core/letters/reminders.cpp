@@ -43,6 +43,7 @@ Reminders write_reminders(const ReminderRequest& request) {
     }
     std::optional<WordTemplate> letters;
     if (request.letters_template) {
+        require_not_a_letters_file(*request.letters_template, request.list.parent_path());
         letters.emplace(*request.letters_template);
     }
     std::vector<std::string> columns;
@@ -70,11 +71,11 @@ Reminders write_reminders(const ReminderRequest& request) {
             clients.push_back({DataTable(columns), {}});
             clients.back().rows.append_row(std::move(row));
         }
-        // As a letter lists it: once, a line without a label as its text alone.
+        // As a letter lists it: once, a line without a label as its text alone, no empty line.
         std::string line = list->at(r, "Documents").to_string();
         line = line.starts_with(": ") ? line.substr(2) : line;
         std::vector<std::string>& documents = clients[at->second].documents;
-        if (std::find(documents.begin(), documents.end(), line) == documents.end()) {
+        if (!text::strip(line).empty() && std::find(documents.begin(), documents.end(), line) == documents.end()) {
             documents.push_back(std::move(line));
         }
     }
@@ -90,32 +91,32 @@ Reminders write_reminders(const ReminderRequest& request) {
         out.message = "Nothing is outstanding in " + path_text(request.list) + ": no reminder was written";
         return out;
     }
-    const std::string path = native_text(folder / "Reminders");
+    const std::string stamp = request.timestamp ? " " + std::to_string(request.now) : "";
+    const std::string path = native_text(folder / path_of("Reminders" + stamp));
     if (const auto held = write_one_sheet(outstanding, "Reminders", {}, path, "xlsx")) {
         throw WriteError(*held);
     }
     out.written.push_back(path + ".xlsx");
     if (letters) {
-        auto write = [&](const std::vector<Letter>& these, const std::filesystem::path& path) {
-            if (held_open(path)) {
-                throw WriteError(document_list::file_in_use(path_text(path)));
-            }
-            letters->write(these, path);
-            out.written.push_back(native_text(path));
-        };
         const std::string date = written_date(request.now);
-        std::vector<Letter> all;
+        LetterFiles files;
         for (const Client& c : clients) {
-            Letter letter = letter_for(c.rows, c.documents, request.tax_year, date);
+            Letter letter = letter_for(c.rows, c.documents, request.tax_year, date, request.office);
             if (request.letters_each) {
-                write({letter}, folder / path_of(safe_file_name(c.rows.at(0, "File Name").to_string()) +
-                                                 " Reminder Letter.docx"));
+                files.emplace_back(native_text(folder / path_of(safe_file_name(c.rows.at(0, "File Name").to_string()) +
+                                                                " Reminder Letter" + stamp + ".docx")),
+                                   std::vector<Letter>{std::move(letter)});
             } else {
-                all.push_back(std::move(letter));
+                if (files.empty()) {
+                    files.emplace_back(native_text(folder / path_of("Reminder Letters" + stamp + ".docx")),
+                                       std::vector<Letter>{});
+                }
+                files.front().second.push_back(std::move(letter));
             }
         }
-        if (!request.letters_each) {
-            write(all, folder / "Reminder Letters.docx");
+        write_letter_files(*letters, files);
+        for (const auto& [file, these] : files) {
+            out.written.push_back(file);
         }
     }
     out.message = "Reminders written to " + shown_text(out.written.front()) + ": " +

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "letters/office_details.h"
+
 namespace pellinor {
 
 // What a reminder run is asked for: no organizer is read, only a tracked
@@ -14,8 +16,10 @@ struct ReminderRequest {
     std::filesystem::path list;                             // a tracked list (xlsx or csv)
     std::optional<std::filesystem::path> letters_template;  // reminder letters from it, when given
     bool letters_each = false;                              // one letter file per client
+    OfficeDetails office;                                   // what the letters print of the office
     std::string tax_year;
-    std::int64_t now = 0;  // seconds since 1970: the letters' date
+    std::int64_t now = 0;   // seconds since 1970: the letters' date
+    bool timestamp = true;  // " {now}" after the files' names
 };
 
 // What it wrote.
@@ -26,14 +30,15 @@ struct Reminders {
     std::string message;  // "Reminders written to {path}: 12 lines outstanding for 4 clients"
 };
 
-// Writes "Reminders.xlsx" beside the list: its lines still Outstanding (or
-// without a status), one row each, with the list's columns; with a
-// template, reminder letters beside it ("Reminder Letters.docx", or
-// "{File Name} Reminder Letter.docx" each) whose {Documents} are those
-// lines, none for a client with nothing outstanding. Nothing is written
-// when no line is outstanding. Throws UserError (a list that is no tracked
-// list or cannot be read, a template that cannot be used: nothing written
-// then; a file that cannot be written).
+// Writes "Reminders {stamp}.xlsx" beside the list: its lines still
+// Outstanding (or without a status), one row each, with the list's
+// columns; with a template, reminder letters beside it ("Reminder Letters
+// {stamp}.docx", or "{File Name} Reminder Letter {stamp}.docx" each) whose
+// {Documents} are those lines, none for a client with nothing outstanding
+// (no stamp without `timestamp`). Nothing is written when no line is
+// outstanding. Throws UserError (a list that is no tracked list or cannot
+// be read, one whose File Name would leave its folder, a template that
+// cannot be used: nothing written then; a file that cannot be written).
 Reminders write_reminders(const ReminderRequest& request);
 
 // "Ann Lee 3, Carlos and Maria Ortiz 1": the outstanding lines per client.

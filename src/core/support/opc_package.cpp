@@ -206,14 +206,25 @@ std::string rels_part_of(const std::string& part) {
 
 void PackageWriter::write(const std::filesystem::path& path) const {
     ReplacingFile file(path);
-    const std::string shown = path_text(path);
+    write_into(file.temporary(), path_text(path));
+    file.commit();
+}
+
+void PackageWriter::write_into(const std::filesystem::path& file, const std::string& shown) const {
     int error = 0;
-    zip_t* zip = zip_open(native_text(file.temporary()).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    zip_t* zip = zip_open(native_text(file).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (zip == nullptr) {
         throw WriteError("Cannot write " + shown + ": the archive cannot be made");
     }
-    for (const auto& [name, bytes] : parts_) {
-        zip_source_t* source = zip_source_buffer(zip, bytes.data(), bytes.size(), 0);
+    for (const auto& [name, part] : parts_) {
+        zip_source_t* source = nullptr;
+        if (const auto* bytes = std::get_if<std::string>(&part)) {
+            source = zip_source_buffer(zip, bytes->data(), bytes->size(), 0);
+        } else if (const auto* borrowed = std::get_if<const std::string*>(&part)) {
+            source = zip_source_buffer(zip, (*borrowed)->data(), (*borrowed)->size(), 0);
+        } else {
+            source = zip_source_file(zip, native_text(std::get<std::filesystem::path>(part)).c_str(), 0, -1);
+        }
         if (source == nullptr || zip_file_add(zip, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {
             zip_source_free(source);
             zip_discard(zip);
@@ -225,7 +236,6 @@ void PackageWriter::write(const std::filesystem::path& path) const {
         zip_discard(zip);
         throw WriteError("Cannot write " + shown + ": " + reason);
     }
-    file.commit();
 }
 
 std::string xml_text(const pugi::xml_document& doc) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 #include "support/user_error.h"
@@ -82,15 +83,25 @@ std::string folder_of(const std::string& part);
 // "word/_rels/document.xml.rels" of "word/document.xml".
 std::string rels_part_of(const std::string& part);
 
-// A new package: parts added by name, written whole into `path` (replacing
-// it only once complete). Throws WriteError.
+// A new package: parts added by name (a part added again replaces the
+// earlier), written whole into a file.
 class PackageWriter {
   public:
     void add(const std::string& name, std::string bytes) { parts_[name] = std::move(bytes); }
+    // A part whose bytes stay where they are: they must outlive write().
+    void add_borrowed(const std::string& name, const std::string& bytes) { parts_[name] = &bytes; }
+    // A part read from `file` when the package is written.
+    void add_file(const std::string& name, std::filesystem::path file) { parts_[name] = std::move(file); }
+
+    // Writes the package into `path` (replacing it only once complete).
+    // Throws WriteError.
     void write(const std::filesystem::path& path) const;
+    // Writes the package into `file` as it is, `shown` naming the output in
+    // messages. Throws WriteError.
+    void write_into(const std::filesystem::path& file, const std::string& shown) const;
 
   private:
-    std::map<std::string, std::string> parts_;
+    std::map<std::string, std::variant<std::string, const std::string*, std::filesystem::path>> parts_;
 };
 
 // The XML of a part, with the declaration Office writes, as it goes into a
