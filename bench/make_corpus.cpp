@@ -9,7 +9,9 @@
 //    drake-long-field: one Drake organizer whose first W-2 names an
 //    employer of COUNT characters;
 //    cch-mapping: "cch.json" of COUNT forms, each a copy of a form of the
-//    installed file under a name of its own)
+//    installed file under a name of its own;
+//    letter-template: "Big Template.docx", a letter template whose body
+//    holds COUNT megabytes of paragraphs around {Documents})
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +20,7 @@
 
 #include "organizer_builder/organizers.h"
 #include "support/installation.h"
+#include "support/opc_package.h"
 
 namespace {
 
@@ -185,6 +188,31 @@ int main(int argc, char** argv) {
             }
         }
         std::ofstream(out / "cch.json") << forms.dump();
+        return 0;
+    }
+    if (package == "letter-template") {
+        const std::string paragraph =
+            "<w:p><w:r><w:t xml:space=\"preserve\">Dear {Salutation}, this paragraph of a long letter says "
+            "again what the office tells every client in {Tax Year}.</w:t></w:r></w:p>";
+        std::string body;
+        while (body.size() < static_cast<std::size_t>(count) << 20) {
+            body += paragraph;
+        }
+        pellinor::PackageWriter docx;
+        docx.add("[Content_Types].xml",
+                 "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default "
+                 "Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+                 "<Default Extension=\"xml\" ContentType=\"application/xml\"/><Override PartName=\"/word/"
+                 "document.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml."
+                 "document.main+xml\"/></Types>");
+        docx.add("_rels/.rels",
+                 "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                 "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                 "relationships/officeDocument\" Target=\"word/document.xml\"/></Relationships>");
+        docx.add("word/document.xml",
+                 "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body>" +
+                     body + "<w:p><w:r><w:t>{Documents}</w:t></w:r></w:p>" + body + "</w:body></w:document>");
+        docx.write(out / "Big Template.docx");
         return 0;
     }
     if (package == "drake-long-field") {

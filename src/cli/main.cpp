@@ -239,8 +239,9 @@ ReadingUses uses_of(const Options& o) {
         }
     }
     if (o.letters) {
-        uses.push_back(
-            std::make_unique<LettersUse>(template_of(o, LettersUse::bundled_template()), o.letters_each, office_of(o)));
+        const auto* tracked = o.track ? static_cast<const TrackedListUse*>(uses.front().get()) : nullptr;
+        uses.push_back(std::make_unique<LettersUse>(template_of(o, LettersUse::bundled_template()), o.letters_each,
+                                                    office_of(o), tracked));
     }
     return uses;
 }
@@ -355,7 +356,7 @@ int remind(const Options& o) {
     }
     request.letters_each = o.letters_each;
     request.timestamp = !o.no_timestamp;
-    request.tax_year = o.year.empty() ? default_tax_year() : o.year;
+    request.tax_year = o.year;  // the list's own when not given
     request.now = static_cast<std::int64_t>(std::time(nullptr));
     const Reminders reminders = write_reminders(request);
     std::cout << reminders.message << std::endl;
@@ -478,8 +479,9 @@ int main(int argc, char** argv) {
                    "With --track: the tracked list to carry the statuses over from");
     app.add_option(
         "--reminders", o.reminders,
-        "Reminders from a tracked list (no organizers are read): \"Reminders.xlsx\" of the lines still "
-        "Outstanding, and with --letters reminder letters");
+        "Reminders from a tracked list (no organizers are read): \"Reminders {stamp}.xlsx\" of the lines "
+        "still outstanding, Reminded On set on them in the list, and with --letters reminder letters "
+        "(the bundled reminder letter unless a template is given)");
     app.add_flag("--mail-merge-sheet", o.mail_merge_sheet,
                  "Add a sheet \"Mail Merge\": one row per client, one column per document (xlsx)");
     app.add_option("--loglevel", o.log_level)->group("");  // shown as -log in the footer

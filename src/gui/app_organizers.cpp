@@ -256,11 +256,12 @@ void app_organizers::write_reminders() {
     pellinor::ReminderRequest request;
     request.list = std::filesystem::path(list.toStdU16String());
     if (letters_->letters_on()) {
-        request.letters_template = letters_->letter_template();
+        request.letters_template = letters_->reminder_template();
         request.letters_each = letters_->letters_each();
+        request.office = pellinor::OfficeDetails::read_default();
     }
-    request.tax_year = run_settings().year_version;
     request.now = static_cast<std::int64_t>(std::time(nullptr));
+    request.timestamp = run_settings().timestamp;  // the tax year is the list's own
     controls_->clear_results();
     try {
         const pellinor::Reminders reminders = pellinor::write_reminders(request);

@@ -91,6 +91,11 @@ std::filesystem::path LettersSection::letter_template() const {
                                     : std::filesystem::path(template_path_.toStdU16String());
 }
 
+std::filesystem::path LettersSection::reminder_template() const {
+    return template_path_.isEmpty() ? pellinor::LettersUse::bundled_reminder_template()
+                                    : std::filesystem::path(template_path_.toStdU16String());
+}
+
 bool LettersSection::letters_on() const {
     return letters_->isChecked();
 }
@@ -109,8 +114,9 @@ pellinor::ReadingUses LettersSection::list_uses() const {
         uses.push_back(std::make_unique<pellinor::DocumentListUse>(options));
     }
     if (letters_on()) {
+        const auto* tracked = dynamic_cast<const pellinor::TrackedListUse*>(uses.front().get());
         uses.push_back(std::make_unique<pellinor::LettersUse>(letter_template(), letters_each(),
-                                                              pellinor::OfficeDetails::read_default()));
+                                                              pellinor::OfficeDetails::read_default(), tracked));
     }
     return uses;
 }

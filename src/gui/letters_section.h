@@ -25,6 +25,8 @@ class LettersSection : public PanelSection {
     pellinor::ReadingUses list_uses() const;
     // The letter template chosen, or the bundled one.
     std::filesystem::path letter_template() const;
+    // The template of reminder letters: the one chosen, or the bundled reminder letter.
+    std::filesystem::path reminder_template() const;
     bool letters_on() const;
     bool letters_each() const;
 

@@ -77,8 +77,8 @@ TEST_F(MappingFileTest, BrokenFilesNameTheFileTheFormAndTheMember) {
             // Numbers no page holds, boxes that hold nothing, labels that name nothing.
             {R"({"Info": {"fields": [{}, {"bbox_x0": 1e999, "bbox_top": 1, "bbox_x1": 2, "bbox_bottom": 3}]}})",
              "form 'Info', member 'fields[1].bbox_x0': the number 1e999 is too large"},
-            {R"({"Info": {"fields": [{"bbox_x0": 1e308, "bbox_top": 1, "bbox_x1": 2, "bbox_bottom": 3}]}})",
-             "member 'fields[0].bbox_x0': 1e+308 is outside any page"},
+            {R"({"Info": {"fields": [{"field_name": "W-2", "bbox_x0": 1e308, "bbox_top": 1, "bbox_x1": 2, "bbox_bottom": 3}]}})",
+             "member 'fields[0].bbox_x0': 1e+308 is outside any page (the field \"W-2\")"},
             {R"({"Info": {"fields": [{"Label": {"bbox_x0": 5, "bbox_top": -2, "bbox_x1": 9, "bbox_bottom": 3}}]}})",
              "member 'fields[0].Label.bbox_top': -2 is outside any page"},
             {R"({"Info": {"fields": [{"bbox_x0": 9, "bbox_top": 1, "bbox_x1": 5, "bbox_bottom": 3}]}})",

@@ -93,7 +93,7 @@ std::optional<std::string> DocumentListUse::write_rows(const std::string& path, 
 }
 
 std::optional<std::string> DocumentListUse::write_part(const Part& part, const Finish& run) {
-    return write_rows(part.first, part.second, {}, run);
+    return write_rows(part.path, part.rows, {}, run);
 }
 
 ReadingUse::End DocumentListUse::finish(const Finish& run) {
@@ -106,14 +106,15 @@ ReadingUse::End DocumentListUse::finish(const Finish& run) {
     std::vector<Part> parts;
     if (s.output_format == layout_separate_files) {
         for (auto& [file_name, part] : list_.create_dictionary_of_dataframes("File Name")) {
-            parts.emplace_back(run.naming.path(" " + safe_file_name(file_name.to_string())), std::move(part));
+            parts.push_back({run.naming.path(" " + safe_file_name(file_name.to_string())), std::move(part),
+                             file_name.to_string()});
         }
         end.message = "Data exported to " + shown_text(run.naming.folder);
     } else {
         if (s.output_format == layout_one_line_per_organizer) {
             list_.sort_by_documents_character_length();
         }
-        parts.emplace_back(run.naming.path(), list_.documents);
+        parts.push_back({run.naming.path(), list_.documents, ""});
         end.message = "Data exported to " + shown_text(run.naming.path());
     }
     auto failed = [&](std::string message) {
@@ -123,7 +124,7 @@ ReadingUse::End DocumentListUse::finish(const Finish& run) {
         return end;
     };
     for (const Part& part : parts) {
-        const std::filesystem::path output = path_of(output_file_path(part.first, s.file_type));
+        const std::filesystem::path output = path_of(output_file_path(part.path, s.file_type));
         std::error_code ec;
         if (s.extra_sheets && std::filesystem::equivalent(path_of(*s.extra_sheets), output, ec)) {
             return failed("The extra-sheets workbook " + path_text(output) +
@@ -141,7 +142,7 @@ ReadingUse::End DocumentListUse::finish(const Finish& run) {
             if (auto held = write_part(part, run)) {
                 return failed(*held);
             }
-            end.written.push_back(output_file_path(part.first, s.file_type));
+            end.written.push_back(output_file_path(part.path, s.file_type));
         }
     } catch (const UserError& e) {
         return failed(e.what());

@@ -41,9 +41,13 @@ class DocumentListUse : public ReadingUse {
     const document_list& list() const { return list_; }
 
   protected:
-    // The files the list is written to: each one's path (without its
-    // extension) and rows.
-    using Part = std::pair<std::string, DataTable>;
+    // A file the list is written to: its path (without its extension), its
+    // rows, and the client it is of ("" for a list of all clients).
+    struct Part {
+        std::string path;
+        DataTable rows;
+        std::string client;
+    };
     // Before any file is written; a UserError stops the list unwritten.
     virtual void prepare(const std::vector<Part>&, const Finish&) {}
     // Writes one file of the list. Returns the file-in-use answer, or
@@ -52,8 +56,9 @@ class DocumentListUse : public ReadingUse {
     // Writes `rows` to `path` as the list's files are written, `extras` besides.
     std::optional<std::string> write_rows(const std::string& path, const DataTable& rows, ListExtras extras,
                                           const Finish& run) const;
-    // A line of the run's summary to add to the message ("" for none).
+    // Lines of the run's summary to add to the message ("" for none).
     virtual std::string summary() const { return ""; }
+    const ListOptions& options() const { return options_; }
 
   private:
     ListOptions options_;

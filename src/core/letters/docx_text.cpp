@@ -91,14 +91,20 @@ void fill_paragraph(pugi::xml_node paragraph, const std::map<std::string, std::s
     for (pugi::xml_node t : text.nodes) {
         break_lines(t);
     }
+    const ParagraphText instructions(paragraph, "w:instrText");
+    std::vector<pugi::xml_node> simple_fields;
+    collect(paragraph, "w:fldSimple", simple_fields);
+    if (instructions.nodes.empty() && simple_fields.empty()) {
+        return;
+    }
     // A field's instruction is one line: a value's line breaks become spaces.
     std::map<std::string, std::string> one_line;
     for (const auto& [name, value] : values) {
         one_line[name] = text::replace_all(value, "\n", " ");
     }
-    fill(ParagraphText(paragraph, "w:instrText"), one_line);
-    for (const pugi::xpath_node& simple : paragraph.select_nodes(".//w:fldSimple")) {
-        pugi::xml_attribute instruction = simple.node().attribute("w:instr");
+    fill(instructions, one_line);
+    for (pugi::xml_node simple : simple_fields) {
+        pugi::xml_attribute instruction = simple.attribute("w:instr");
         instruction.set_value(text::xml_safe(filled_text(instruction.value(), one_line)).c_str());
     }
 }

@@ -121,8 +121,9 @@ std::string office_details_note(const WordTemplate& letters_template, const Offi
            ": set the office's details (Office Details... in the window, or pellinor-batch --office FILE)";
 }
 
-LettersUse::LettersUse(std::filesystem::path template_path, bool each, OfficeDetails office)
-    : template_path_(std::move(template_path)), each_(each), office_(std::move(office)) {}
+LettersUse::LettersUse(std::filesystem::path template_path, bool each, OfficeDetails office,
+                       const TrackedListUse* tracked)
+    : template_path_(std::move(template_path)), each_(each), office_(std::move(office)), tracked_(tracked) {}
 
 std::filesystem::path LettersUse::bundled_template() {
     return resource_path("templates/Request Letter.docx");
@@ -168,9 +169,19 @@ ReadingUse::End LettersUse::finish(const Finish& run) {
     const std::string date = written_date(run.now);
     const std::string base = s.name_override.empty() ? "" : export_prefix(s.name_override) + " ";
     LetterFiles files;
+    int nothing_outstanding = 0;
+    const bool tracked = tracked_ != nullptr && tracked_->written();
     for (const Client* c : in_list_order(s.output_format)) {
-        const std::vector<std::string> lines = letter_lines(c->documents);
+        DocumentLines asked = c->documents;
+        if (tracked) {  // only what the client has not sent
+            const std::vector<std::string> open = tracked_->outstanding(c->rows.at(0, "File Name").to_string());
+            std::erase_if(asked, [&](const DocumentLine& line) {
+                return std::find(open.begin(), open.end(), line.shown()) == open.end();
+            });
+        }
+        const std::vector<std::string> lines = letter_lines(asked);
         if (lines.empty()) {
+            nothing_outstanding += tracked && !letter_lines(c->documents).empty() ? 1 : 0;
             continue;
         }
         Letter letter = letter_for(c->rows, lines, s.year_version, date, office_);
@@ -186,8 +197,12 @@ ReadingUse::End LettersUse::finish(const Finish& run) {
             files.front().second.push_back(std::move(letter));
         }
     }
+    const std::string left_out =
+        nothing_outstanding == 0
+            ? ""
+            : "\n" + counted(nothing_outstanding, "client") + " with nothing outstanding in the tracked list got no letter";
     if (files.empty()) {
-        end.message = "No request letter was written: no client has a document to ask for";
+        end.message = "No request letter was written: no client has a document to ask for" + left_out;
         end.emphasis = Emphasis::neutral;
         return end;
     }
@@ -209,6 +224,7 @@ ReadingUse::End LettersUse::finish(const Finish& run) {
                   : files.size() == 1 ? "1 request letter written to " + shown_text(files.front().first)
                                       : std::to_string(files.size()) + " request letters written to " +
                                             shown_text(run.naming.folder);
+    end.message += left_out;
     if (const std::string note = office_details_note(*template_, office_); !note.empty()) {
         end.message += "\n" + note;
     }

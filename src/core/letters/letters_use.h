@@ -8,6 +8,7 @@
 
 #include "batch/reading_use.h"
 #include "letters/office_details.h"
+#include "letters/tracking.h"
 #include "letters/word_template.h"
 
 namespace pellinor {
@@ -54,7 +55,11 @@ std::string office_details_note(const WordTemplate& letters_template, const Offi
 // override before "Request Letters", its stamp after either).
 class LettersUse : public ReadingUse {
   public:
-    LettersUse(std::filesystem::path template_path, bool each, OfficeDetails office);
+    // `tracked`: the tracked list of the run, when it has one (a use of the
+    // same run that finishes first): a letter then asks only for the lines
+    // still outstanding, and a client with none gets no letter.
+    LettersUse(std::filesystem::path template_path, bool each, OfficeDetails office,
+               const TrackedListUse* tracked = nullptr);
 
     // Reads and checks the template; a TemplateError stops the run before
     // anything is read or written (also a template that is a letters file
@@ -80,6 +85,7 @@ class LettersUse : public ReadingUse {
     std::filesystem::path template_path_;
     bool each_;
     OfficeDetails office_;
+    const TrackedListUse* tracked_;
     std::optional<WordTemplate> template_;
     std::vector<Client> clients_;
 };

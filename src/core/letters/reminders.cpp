@@ -1,15 +1,19 @@
 #include "letters/reminders.h"
 
+#include <algorithm>
 #include <map>
 
 #include "batch/client_names.h"
 #include "batch/run_report.h"
 #include "letters/letters_use.h"
+#include "letters/tracked_list.h"
 #include "letters/tracking.h"
 #include "resources/qvn_document_list.h"
 #include "support/paths.h"
 #include "support/replacing_file.h"
+#include "support/tax_year.h"
 #include "support/text.h"
+#include "table/number_format.h"
 
 namespace pellinor {
 
@@ -21,58 +25,104 @@ struct Client {
     std::vector<std::string> documents;
 };
 
-}  // namespace
-
-Reminders write_reminders(const ReminderRequest& request) {
-    const std::optional<TrackedList> list = TrackedList::read(request.list);
+// The list, read for reminders: a tracked list that exists, can be read,
+// is open in no other program and names no file outside its folder.
+TrackedList list_for_reminders(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        throw TrackingError("The tracked list " + path_text(path) + " does not exist: name the list the office "
+                            "keeps, the newest one written while tracking what clients send (pellinor-batch "
+                            "FOLDER --track, or \"Track what clients send\" in the window)");
+    }
+    std::optional<TrackedList> list = TrackedList::read(path);
     if (!list) {
-        throw TrackingError(
-            path_text(request.list) +
-            " is not a tracked list: it has no columns \"Status\", \"Received On\" and \"Note\"; "
-            "choose a list written while tracking what clients send");
+        throw TrackingError(path_text(path) +
+                            " is not a tracked list: it has no columns \"File Name\" and \"Documents\" beside "
+                            "\"Status\", \"Received On\" or \"Note\". Write the list while tracking what clients "
+                            "send (pellinor-batch FOLDER --track, or \"Track what clients send\" in the window), "
+                            "keep the statuses in it, and make the reminders from it");
+    }
+    if (const auto lock = lock_file_of(path)) {
+        throw TrackingError("The tracked list " + list->shown_path + " is open in another program (" +
+                            path_text(lock->filename()) + " beside it says so): save and close it, so that "
+                            "the reminders follow what was typed in it, and make them again");
     }
     // A File Name names an organizer, never a folder: a list that says
     // otherwise would have its letters written elsewhere.
     for (std::size_t r = 0; r < list->rows.size(); ++r) {
         if (const std::string file = list->at(r, "File Name").to_string(); leaves_folder(file)) {
             throw TrackingError("The list " + list->shown_path + " holds \"" + text::shortened(file) +
-                                "\" in File Name (its line " + std::to_string(r + 2) +
+                                "\" in File Name (its row " + std::to_string(list->header_row + r + 2) +
                                 "), which is not an organizer's name: a File Name holds no folder. Correct it "
                                 "and make the reminders again");
         }
     }
+    return std::move(*list);
+}
+
+// The list's rows as a table of its columns, "Reminded On" among them.
+DataTable table_of(const TrackedList& list) {
+    std::vector<std::string> columns = list.columns;
+    if (std::find(columns.begin(), columns.end(), "Reminded On") == columns.end()) {
+        const auto received = std::find(columns.begin(), columns.end(), "Received On");
+        columns.insert(received == columns.end() ? columns.end() : received + 1, "Reminded On");
+    }
+    DataTable table(columns);
+    for (std::size_t r = 0; r < list.rows.size(); ++r) {
+        DataTable::Row row;
+        for (const std::string& c : columns) {
+            row.push_back(list.at(r, c));
+        }
+        table.append_row(std::move(row));
+    }
+    return table;
+}
+
+}  // namespace
+
+Reminders write_reminders(const ReminderRequest& request) {
+    const TrackedList list = list_for_reminders(request.list);
     std::optional<WordTemplate> letters;
     if (request.letters_template) {
         require_not_a_letters_file(*request.letters_template, request.list.parent_path());
         letters.emplace(*request.letters_template);
     }
+    const std::string tax_year =
+        !request.tax_year.empty() ? request.tax_year : !list.tax_year.empty() ? list.tax_year : default_tax_year();
+    DataTable table = table_of(list);
     std::vector<std::string> columns;
-    for (const std::string& c : list->columns) {
-        if (c != "Change" && !c.empty()) {
+    for (const std::string& c : table.columns()) {
+        if (c != "Change") {
             columns.push_back(c);
         }
     }
     DataTable outstanding(columns);
     std::vector<Client> clients;
     std::map<std::string, std::size_t> by_file;
-    for (std::size_t r = 0; r < list->rows.size(); ++r) {
-        const std::string status = list->at(r, "Status").to_string();
-        if (status != statuses.front() && !status.empty()) {
+    std::map<std::string, int> unknown;
+    const auto today = static_cast<std::int64_t>(date_serial(request.now));
+    for (std::size_t r = 0; r < table.row_count(); ++r) {
+        const std::string status = std::string(text::strip(table.at(r, "Status").to_string()));
+        if (status_done(status)) {
             continue;
         }
+        if (!status.empty() && known_status(status).empty()) {
+            ++unknown[status];
+        }
+        table.set(r, "Reminded On", list.csv ? Cell(iso_date(static_cast<double>(today))) : Cell::number(today));
         DataTable::Row row;
         for (const std::string& c : columns) {
-            row.push_back(list->at(r, c));
+            row.push_back(table.at(r, c));
         }
         outstanding.append_row(row);
-        const std::string file = list->at(r, "File Name").to_string();
+        const std::string file = table.at(r, "File Name").to_string();
         auto [at, added] = by_file.emplace(file, clients.size());
         if (added) {
             clients.push_back({DataTable(columns), {}});
             clients.back().rows.append_row(std::move(row));
         }
         // As a letter lists it: once, a line without a label as its text alone, no empty line.
-        std::string line = list->at(r, "Documents").to_string();
+        std::string line = table.at(r, "Documents").to_string();
         line = line.starts_with(": ") ? line.substr(2) : line;
         std::vector<std::string>& documents = clients[at->second].documents;
         if (!text::strip(line).empty() && std::find(documents.begin(), documents.end(), line) == documents.end()) {
@@ -88,20 +138,18 @@ Reminders write_reminders(const ReminderRequest& request) {
     }
     const std::filesystem::path folder = request.list.parent_path();
     if (out.lines == 0) {
-        out.message = "Nothing is outstanding in " + path_text(request.list) + ": no reminder was written";
+        out.message = "Nothing is outstanding in " + list.shown_path + ": no reminder was written";
         return out;
     }
+
+    // What the run writes, each checked before anything is: the reminders, the letters, the list.
     const std::string stamp = request.timestamp ? " " + std::to_string(request.now) : "";
-    const std::string path = native_text(folder / path_of("Reminders" + stamp));
-    if (const auto held = write_one_sheet(outstanding, "Reminders", {}, path, "xlsx")) {
-        throw WriteError(*held);
-    }
-    out.written.push_back(path + ".xlsx");
+    const std::string reminders_path = native_text(folder / path_of("Reminders" + stamp));
+    LetterFiles files;
     if (letters) {
         const std::string date = written_date(request.now);
-        LetterFiles files;
         for (const Client& c : clients) {
-            Letter letter = letter_for(c.rows, c.documents, request.tax_year, date, request.office);
+            Letter letter = letter_for(c.rows, c.documents, tax_year, date, request.office);
             if (request.letters_each) {
                 files.emplace_back(native_text(folder / path_of(safe_file_name(c.rows.at(0, "File Name").to_string()) +
                                                                 " Reminder Letter" + stamp + ".docx")),
@@ -114,14 +162,61 @@ Reminders write_reminders(const ReminderRequest& request) {
                 files.front().second.push_back(std::move(letter));
             }
         }
+    }
+    const std::string list_path = native_text(request.list.parent_path() / request.list.stem());
+    const std::string list_type = list.csv ? "csv" : "xlsx";
+    for (const std::string& path : {reminders_path + ".xlsx", list_path + "." + list_type}) {
+        if (held_open(path_of(path))) {
+            throw WriteError(document_list::file_in_use(shown_text(path)));
+        }
+    }
+    std::vector<std::string> kept;
+    for (const std::string& path : {reminders_path + ".xlsx", list_path + "." + list_type}) {
+        std::error_code ec;
+        if (std::filesystem::exists(path_of(path), ec)) {
+            kept.push_back(path_text(keep_previous_version(path_of(path), request.now)));
+        }
+    }
+    if (const auto held = write_tracked_list(reminders_path, "xlsx", outstanding,
+                                             {.tax_year = tax_year, .kind = "reminders"}, false)) {
+        throw WriteError(*held);
+    }
+    out.written.push_back(reminders_path + ".xlsx");
+    if (letters) {
         write_letter_files(*letters, files);
         for (const auto& [file, these] : files) {
             out.written.push_back(file);
         }
     }
-    out.message = "Reminders written to " + shown_text(out.written.front()) + ": " +
-                  std::to_string(out.lines) + (out.lines == 1 ? " line" : " lines") + " outstanding for " +
-                  std::to_string(clients.size()) + (clients.size() == 1 ? " client" : " clients");
+    TrackedListExtras extras{.other_sheets = list.other_sheets, .tax_year = tax_year};
+    extras.written = list.written;
+    if (const auto held = write_tracked_list(list_path, list_type, table, extras, false)) {
+        throw WriteError(*held);
+    }
+
+    out.message = "Reminders written to " + shown_text(out.written.front()) + ": " + counted(out.lines, "line") +
+                  " outstanding for " + counted(static_cast<int>(clients.size()), "client");
+    if (letters) {
+        out.message += "\nReminder letters written to " +
+                       (request.letters_each ? std::to_string(files.size()) + " files in " + path_text(folder)
+                                             : shown_text(files.front().first));
+    }
+    out.message += "\nReminded On set to today on those lines of " + list.shown_path;
+    for (const std::string& copy : kept) {
+        out.message += "\nThe file it replaced is kept as " + copy;
+    }
+    if (!unknown.empty()) {
+        std::vector<std::string> named;
+        for (const auto& [status, n] : unknown) {
+            named.push_back("\"" + text::shortened(status, 30) + "\" (" + std::to_string(n) + ")");
+        }
+        out.message += "\nStatuses the program does not know, counted as outstanding: " + text::join(named, ", ");
+    }
+    if (letters) {
+        if (const std::string note = office_details_note(*letters, request.office); !note.empty()) {
+            out.message += "\n" + note;
+        }
+    }
     return out;
 }
 

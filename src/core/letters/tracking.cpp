@@ -1,17 +1,15 @@
 #include "letters/tracking.h"
 
 #include <algorithm>
-#include <cmath>
 #include <deque>
-#include <map>
-#include <set>
 
+#include "resources/qvn_document_list.h"
 #include "support/paths.h"
+#include "support/replacing_file.h"
 #include "support/text.h"
-#include "workbook/csv_reader.h"
-#include "workbook/csv_writer.h"
+#include "table/number_format.h"
+#include "workbook/cell_text.h"
 #include "workbook/table_sheet.h"
-#include "workbook/xlsx_reader.h"
 
 namespace pellinor {
 
@@ -19,209 +17,169 @@ namespace {
 
 const std::string file_column = "File Name";
 const std::string documents_column = "Documents";
+const std::string received_files = "Received Files";
 
-// A workbook's value as a list cell: whole numbers (a date's serial among
-// them) as numbers, other numbers as decimals.
-Cell cell_of(const SheetValue& value) {
-    if (const auto* s = std::get_if<std::string>(&value)) {
-        return *s;
-    }
-    if (const auto* d = std::get_if<double>(&value)) {
-        return *d == std::floor(*d) && std::abs(*d) < 1e15 ? Cell::number(static_cast<std::int64_t>(*d))
-                                                           : Cell::decimal(*d);
-    }
-    if (const auto* b = std::get_if<bool>(&value)) {
-        return *b ? "TRUE" : "FALSE";
-    }
-    return {};
+// The program's columns whose values the organizers give: a change the
+// office typed in them is replaced (a run's counter changes by itself).
+bool from_the_organizers(const std::string& column) {
+    return column != file_column && column != documents_column && column != "Client Counter" && column != "length";
 }
 
-// "2026-12-16" of a workbook's date serial (days since 1899-12-30).
-std::string iso_date(double serial) {
-    // Days since 1970-01-01, then the civil date (H. Hinnant's algorithm).
-    const long z = static_cast<long>(std::floor(serial)) - 25569 + 719468;
-    const long era = (z >= 0 ? z : z - 146096) / 146097;
-    const long doe = z - era * 146097;
-    const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const long mp = (5 * doy + 2) / 153;
-    const long day = doy - (153 * mp + 2) / 5 + 1;
-    const long month = mp < 10 ? mp + 3 : mp - 9;
-    const long year = yoe + era * 400 + (month <= 2 ? 1 : 0);
-    char out[64];
-    std::snprintf(out, sizeof out, "%04ld-%02ld-%02ld", year, month, day);
-    return out;
-}
-
-bool is_tracked(const std::vector<std::string>& columns) {
-    return std::all_of(tracking_columns.begin(), tracking_columns.begin() + 3, [&](const std::string& c) {
-        return std::find(columns.begin(), columns.end(), c) != columns.end();
-    });
-}
-
-std::string cure(const std::string& shown) {
-    return "close it if another program has it open, or name the list to carry the statuses from with "
-           "--previous (the window asks for it), or move " +
-           shown + " out of the folder to start a new one";
-}
+// The lines of a list before, by client and document line, equal lines in order.
+struct Earlier {
+    std::map<LineKey, std::deque<std::size_t>> rows;  // the rows not matched yet
+    std::map<LineKey, int> held;                      // how many rows of each line it holds
+    std::vector<bool> used;
+};
 
 }  // namespace
 
-Cell TrackedList::at(std::size_t row, const std::string& column) const {
-    const auto it = std::find(columns.begin(), columns.end(), column);
-    const auto c = static_cast<std::size_t>(it - columns.begin());
-    return it == columns.end() || c >= rows[row].size() ? Cell() : rows[row][c];
+std::string counted(int n, const std::string& thing) {
+    return std::to_string(n) + " " + thing + (n == 1 ? "" : "s");
 }
 
-std::optional<TrackedList> TrackedList::read(const std::filesystem::path& path) {
-    TrackedList list;
-    list.shown_path = path_text(path);
-    std::vector<std::vector<Cell>> grid;
-    try {
-        if (text::ascii_lower(native_text(path.extension())) == ".csv") {
-            for (const auto& fields : read_csv(path)) {
-                std::vector<Cell>& row = grid.emplace_back();
-                for (const std::string& field : fields) {
-                    row.emplace_back(csv_unguarded(field));
-                }
-            }
-        } else {
-            const std::vector<SheetData> sheets = read_xlsx_sheets(path);
-            const auto sheet = std::find_if(sheets.begin(), sheets.end(),
-                                            [](const SheetData& s) { return s.name == "Document List"; });
-            const SheetData* chosen = sheet != sheets.end() ? &*sheet
-                                      : sheets.empty()      ? nullptr
-                                                            : &sheets.front();
-            for (const SheetCell& c : chosen ? chosen->cells : std::vector<SheetCell>{}) {
-                if (grid.size() <= c.row) {
-                    grid.resize(c.row + 1);
-                }
-                if (grid[c.row].size() <= c.column) {
-                    grid[c.row].resize(c.column + 1);
-                }
-                grid[c.row][c.column] = cell_of(c.value);
+DataTable tracked_rows(const DataTable& rows, const ListOf& before, const TrackedList* leftovers, bool any_before,
+                       bool csv, CarriedOver& counts, const std::string& client) {
+    const bool has_file = rows.has_column(file_column);
+    auto file_of = [&](std::size_t r) { return has_file ? rows.at(r, file_column).to_string() : client; };
+
+    // The lists the run's clients come from, and the columns they add.
+    std::map<std::string, const TrackedList*> source;
+    std::vector<const TrackedList*> lists;
+    for (std::size_t r = 0; r < rows.row_count(); ++r) {
+        const std::string file = file_of(r);
+        if (source.count(file) == 0) {
+            source[file] = before(file);
+            if (source[file] != nullptr && std::find(lists.begin(), lists.end(), source[file]) == lists.end()) {
+                lists.push_back(source[file]);
             }
         }
-    } catch (const PackageReadError& e) {
-        throw TrackingError(std::string(e.what()) + ". To carry over what clients sent, " +
-                            cure(list.shown_path));
     }
-    if (grid.empty()) {
-        return std::nullopt;
+    if (leftovers != nullptr && std::find(lists.begin(), lists.end(), leftovers) == lists.end()) {
+        lists.push_back(leftovers);
     }
-    for (const Cell& c : grid.front()) {
-        list.columns.push_back(c.to_string());
-    }
-    if (!is_tracked(list.columns)) {
-        return std::nullopt;
-    }
-    if (std::find(list.columns.begin(), list.columns.end(), documents_column) == list.columns.end()) {
-        throw TrackingError("The tracked list " + list.shown_path +
-                            " has no column \"Documents\": " + cure(list.shown_path));
-    }
-    list.rows.assign(grid.begin() + 1, grid.end());
-    return list;
-}
-
-std::optional<TrackedList> newest_tracked_list(const std::string& base) {
-    const std::filesystem::path base_path = path_of(base);
-    const std::string name = native_text(base_path.filename());
-    std::vector<std::pair<std::filesystem::file_time_type, std::filesystem::path>> candidates;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(base_path.parent_path(), ec), end; !ec && it != end;
-         it.increment(ec)) {
-        const std::string file = native_text(it->path().filename());
-        const std::string ext = text::ascii_lower(native_text(it->path().extension()));
-        if ((ext != ".xlsx" && ext != ".csv") || !file.starts_with(name)) {
-            continue;
-        }
-        const std::string rest = file.substr(name.size(), file.size() - name.size() - ext.size());
-        const bool stamped =
-            rest.size() > 1 && rest[0] == ' ' &&
-            std::all_of(rest.begin() + 1, rest.end(), [](char c) { return c >= '0' && c <= '9'; });
-        if (rest.empty() || stamped) {
-            std::error_code time_unknown;
-            candidates.emplace_back(std::filesystem::last_write_time(it->path(), time_unknown), it->path());
-        }
-    }
-    std::sort(candidates.begin(), candidates.end(),
-              [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (const auto& [time, path] : candidates) {
-        if (std::optional<TrackedList> list = TrackedList::read(path)) {
-            return list;
-        }
-    }
-    return std::nullopt;
-}
-
-DataTable tracked_rows(const DataTable& rows, const TrackedList* before, bool csv, CarriedOver& counts) {
     std::vector<std::string> columns = rows.columns();
     columns.insert(columns.end(), tracking_columns.begin(), tracking_columns.end());
+    std::vector<std::string> kept;  // the tracked columns after Change, and the office's own
+    for (const TrackedList* list : lists) {
+        std::vector<std::string> theirs = list->own_columns();
+        if (list->has(received_files)) {
+            theirs.insert(theirs.begin(), received_files);
+        }
+        for (const std::string& c : theirs) {
+            if (std::find(kept.begin(), kept.end(), c) == kept.end() &&
+                std::find(columns.begin(), columns.end(), c) == columns.end()) {
+                kept.push_back(c);
+            }
+        }
+    }
+    columns.insert(columns.end(), kept.begin(), kept.end());
     DataTable out(columns);
-    auto key_of = [](const Cell& file, const Cell& documents) {
-        return file.to_string() + "\n" + documents.to_string();
-    };
-    // A date a spreadsheet program kept as its serial, written out for a CSV
-    // (a workbook's date column shows the serial as a date).
+
+    std::map<const TrackedList*, Earlier> earlier;
+    for (const TrackedList* list : lists) {
+        Earlier& e = earlier[list];
+        e.used.assign(list->rows.size(), false);
+        for (std::size_t r = 0; r < list->rows.size(); ++r) {
+            const LineKey key{list->at(r, file_column).to_string(), list->at(r, documents_column).to_string()};
+            e.rows[key].push_back(r);
+            ++e.held[key];
+        }
+    }
     auto dated = [csv](const Cell& c) {
-        if (csv && (c.is_number() || c.is_decimal())) {
+        if (csv && (c.is_number() || (c.is_decimal() && c.number_format().empty()))) {
             return Cell(iso_date(c.is_number() ? static_cast<double>(c.as_number()) : c.as_decimal()));
         }
         return c;
     };
+    // The tracked and the office's columns of a row before, Change set.
+    auto carried = [&](const TrackedList& list, std::size_t b, DataTable::Row& row, Cell change) {
+        const Cell status = list.at(b, "Status");
+        if (const std::string typed = std::string(text::strip(status.to_string()));
+            !typed.empty() && known_status(typed).empty()) {
+            ++counts.unknown_statuses[typed];
+        }
+        row.insert(row.end(), {status, dated(list.at(b, "Received On")), dated(list.at(b, "Reminded On")),
+                               list.at(b, "Note"), std::move(change)});
+        for (const std::string& c : kept) {
+            row.push_back(list.has(c) ? list.at(b, c) : Cell());
+        }
+    };
+    auto fresh = [&](DataTable::Row& row, const std::string& status, Cell change) {
+        row.insert(row.end(), {status, Cell(), Cell(), Cell(), std::move(change)});
+        row.resize(columns.size());
+    };
 
-    // The list before's lines by client and text, equal lines in order.
-    std::map<std::string, std::deque<std::size_t>> earlier;
-    for (std::size_t r = 0; before && r < before->rows.size(); ++r) {
-        earlier[key_of(before->at(r, file_column), before->at(r, documents_column))].push_back(r);
-    }
-    std::vector<bool> used(before ? before->rows.size() : 0, false);
-    const bool has_file = rows.has_column(file_column);
     std::map<std::string, std::size_t> last_row_of;  // each client's last row in `out`
+    std::map<std::pair<const TrackedList*, LineKey>, int> deleted_left;  // written but no longer in the list
     for (std::size_t r = 0; r < rows.row_count(); ++r) {
         DataTable::Row row = rows.row(r);
-        const Cell file = has_file ? rows.at(r, file_column) : Cell();
-        std::deque<std::size_t>& same = earlier[key_of(file, rows.at(r, documents_column))];
-        if (!same.empty()) {
-            const std::size_t b = same.front();
-            same.pop_front();
-            used[b] = true;
-            const Cell status = before->at(b, "Status");
-            row.insert(row.end(), {status.to_string().empty() ? Cell(statuses.front()) : status,
-                                   dated(before->at(b, "Received On")), before->at(b, "Note"), Cell()});
-            ++counts.statuses;
+        const std::string file = file_of(r);
+        const LineKey key{file, rows.at(r, documents_column).to_string()};
+        const TrackedList* list = source[file];
+        std::deque<std::size_t>* same = list ? &earlier[list].rows[key] : nullptr;
+        if (same != nullptr && !same->empty()) {
+            const std::size_t b = same->front();
+            same->pop_front();
+            earlier[list].used[b] = true;
+            for (std::size_t c = 0; c < rows.columns().size(); ++c) {
+                const std::string& column = rows.columns()[c];
+                const std::string typed = list->at(b, column).to_string();
+                counts.replaced += from_the_organizers(column) && !typed.empty() && typed != row[c].to_string() ? 1 : 0;
+            }
+            carried(*list, b, row, Cell());
+            ++counts.lines;
+        } else if (list != nullptr && list->written) {
+            // The list records writing this line: when it holds fewer of it now, the office deleted one.
+            const auto at = deleted_left
+                                .emplace(std::pair{list, key},
+                                         static_cast<int>(list->written->count(key)) - earlier[list].held[key])
+                                .first;
+            if (at->second > 0) {
+                --at->second;
+                fresh(row, statuses[2], "Deleted from the list");
+                ++counts.deleted;
+            } else {
+                fresh(row, statuses[0], any_before ? Cell("New") : Cell());
+                counts.new_lines += any_before ? 1 : 0;
+            }
         } else {
-            row.insert(row.end(), {statuses.front(), Cell(), Cell(), before ? Cell("New") : Cell()});
-            counts.new_lines += before ? 1 : 0;
+            fresh(row, statuses[0], any_before ? Cell("New") : Cell());
+            counts.new_lines += any_before ? 1 : 0;
         }
         out.append_row(std::move(row));
-        last_row_of[file.to_string()] = out.row_count() - 1;
+        last_row_of[file] = out.row_count() - 1;
     }
-    if (!before) {
-        return out;
-    }
+
     // What the office typed is never lost: the lines this run does not give stay.
-    std::multimap<std::size_t, DataTable::Row> after_client;  // by the row of `out` they follow
-    std::vector<DataTable::Row> not_in_run;
-    for (std::size_t b = 0; b < before->rows.size(); ++b) {
-        if (used[b]) {
-            continue;
-        }
-        const std::string file = has_file ? before->at(b, file_column).to_string() : "";
-        const auto client = last_row_of.find(file);
+    auto row_before = [&](const TrackedList& list, std::size_t b, const char* change) {
         DataTable::Row row;
         for (const std::string& column : rows.columns()) {
-            row.push_back(before->at(b, column));
+            row.push_back(list.at(b, column));
         }
-        row.insert(
-            row.end(),
-            {before->at(b, "Status"), dated(before->at(b, "Received On")), before->at(b, "Note"),
-             Cell(client != last_row_of.end() ? "Not on the organizer now" : "Organizer not in this run")});
-        ++counts.gone;
-        if (client != last_row_of.end()) {
-            after_client.emplace(client->second, std::move(row));
-        } else {
-            not_in_run.push_back(std::move(row));
+        carried(list, b, row, Cell(change));
+        return row;
+    };
+    std::multimap<std::size_t, DataTable::Row> after_client;  // by the row of `out` they follow
+    for (const auto& [file, list] : source) {
+        if (list == nullptr) {
+            continue;
+        }
+        for (std::size_t b = 0; b < list->rows.size(); ++b) {
+            if (!earlier[list].used[b] && list->at(b, file_column).to_string() == file) {
+                earlier[list].used[b] = true;
+                after_client.emplace(last_row_of[file], row_before(*list, b, "Not on the organizer now"));
+                ++counts.gone;
+            }
+        }
+    }
+    std::vector<DataTable::Row> not_in_run;
+    for (std::size_t b = 0; leftovers != nullptr && b < leftovers->rows.size(); ++b) {
+        const std::string file = leftovers->at(b, file_column).to_string();
+        if (source.count(file) == 0) {
+            not_in_run.push_back(row_before(*leftovers, b, "Organizer not in this run"));
+            ++counts.not_in_run;
+            counts.clients_not_in_run.insert(file);
         }
     }
     if (after_client.empty() && not_in_run.empty()) {
@@ -241,8 +199,8 @@ DataTable tracked_rows(const DataTable& rows, const TrackedList* before, bool cs
     return placed;
 }
 
-TrackedListUse::TrackedListUse(ListOptions options, std::optional<std::filesystem::path> previous)
-    : DocumentListUse(options), previous_path_(std::move(previous)) {}
+TrackedListUse::TrackedListUse(ListOptions options, std::optional<std::filesystem::path> previous, bool new_list)
+    : DocumentListUse(options), previous_path_(std::move(previous)), new_list_(new_list) {}
 
 void TrackedListUse::start(const RunSettings& settings) {
     if (settings.output_format == layout_one_line_per_organizer) {
@@ -251,52 +209,137 @@ void TrackedListUse::start(const RunSettings& settings) {
             "entry\" or \"Separate Excel Files By Each Client\"");
     }
     DocumentListUse::start(settings);
-    // One list: the list before is read now, before any organizer. A list
-    // per client: each client's when the clients are known.
     one_list_ = settings.output_format != layout_separate_files;
-    if (!previous_path_ && one_list_) {
-        previous_ = newest_tracked_list(settings.organizer_location + export_prefix(settings.name_override));
+    if (!new_list_) {
+        lists_.emplace(path_of(settings.organizer_location), export_prefix(settings.name_override), previous_path_);
+        lists_->first();  // read now: a list that cannot be read stops the run before any organizer
     }
-    if (previous_path_) {
-        previous_ = TrackedList::read(*previous_path_);
-        if (!previous_) {
-            throw TrackingError(
-                path_text(*previous_path_) +
-                " is not a tracked list: it has no columns \"Status\", \"Received On\" and \"Note\"; "
-                "name a list written while tracking what clients send");
+}
+
+void TrackedListUse::prepare(const std::vector<Part>& parts, const Finish& run) {
+    const bool csv = run.settings.file_type == "csv";
+    const TrackedList* first = lists_ ? lists_->first() : nullptr;
+    const ListOf before = [&](const std::string& file) -> const TrackedList* {
+        const TrackedList* list = lists_ ? lists_->holding(file) : nullptr;
+        if (list != nullptr) {
+            sources_.insert(list);
+        }
+        return list;
+    };
+    for (const Part& part : parts) {
+        tracked_.push_back(
+            tracked_rows(part.rows, before, one_list_ ? first : nullptr, first != nullptr, csv, counts_, part.client));
+        if (one_list_ && first != nullptr && counts_.not_in_run > 0) {
+            sources_.insert(first);
+        }
+        part_sources_.push_back(one_list_ ? first : (lists_ ? lists_->holding(part.client) : nullptr));
+        for (const std::string& note : make_cells_writable(tracked_.back(), !csv)) {
+            cut_.push_back(note);
+        }
+    }
+    // Nothing is written while a file cannot be replaced; a file replaced is kept first.
+    for (const Part& part : parts) {
+        const std::filesystem::path output = path_of(output_file_path(part.path, run.settings.file_type));
+        if (held_open(output)) {
+            throw WriteError(document_list::file_in_use(path_text(output)));
+        }
+    }
+    for (const Part& part : parts) {
+        const std::filesystem::path output = path_of(output_file_path(part.path, run.settings.file_type));
+        std::error_code ec;
+        if (std::filesystem::exists(output, ec)) {
+            kept_copies_.push_back(path_text(keep_previous_version(output, run.now)));
         }
     }
 }
 
-void TrackedListUse::prepare(const std::vector<Part>& parts, const Finish&) {
-    for (const Part& part : parts) {
-        const bool given = previous_path_ || one_list_;
-        before_parts_.push_back(given ? previous_ : newest_tracked_list(part.first));
+std::optional<std::string> TrackedListUse::write_part(const Part& part, const Finish& run) {
+    const std::size_t index = written_parts_;
+    const DataTable& rows = tracked_.at(index);
+    const RunSettings& s = run.settings;
+    // The lines still outstanding, for letters and the mail-merge sheet.
+    DataTable outstanding(rows.columns());
+    for (std::size_t r = 0; r < rows.row_count(); ++r) {
+        const bool in_run = rows.at(r, "Change").to_string().empty() || rows.at(r, "Change").to_string() == "New";
+        if (in_run && !status_done(rows.at(r, "Status").to_string())) {
+            outstanding.append_row(rows.row(r));
+            outstanding_[rows.has_column(file_column) ? rows.at(r, file_column).to_string() : part.client].push_back(
+                rows.at(r, documents_column).to_string());
+        }
     }
+    TrackedListExtras extras;
+    if (const TrackedList* source = part_sources_.at(index)) {
+        extras.other_sheets = source->other_sheets;
+    }
+    if (options().mail_merge_sheet) {
+        extras.mail_merge = mail_merge_table(outstanding);
+    }
+    extras.extra_sheets = s.extra_sheets;
+    extras.tax_year = s.year_version;
+    extras.client = part.client;
+    const std::optional<std::string> held = write_tracked_list(part.path, s.file_type, rows, extras, s.bold_doc_label);
+    if (!held) {
+        ++written_parts_;
+    }
+    return held;
 }
 
-std::optional<std::string> TrackedListUse::write_part(const Part& part, const Finish& run) {
-    const std::optional<TrackedList>& before = before_parts_.at(written_++);
-    const DataTable rows =
-        tracked_rows(part.second, before ? &*before : nullptr, run.settings.file_type == "csv", counts_);
-    if (before && std::find(sources_.begin(), sources_.end(), before->shown_path) == sources_.end()) {
-        sources_.push_back(before->shown_path);
-    }
-    return write_rows(part.first, rows, {{{"Status", statuses}}, {"Received On"}, std::nullopt}, run);
+std::vector<std::string> TrackedListUse::outstanding(const std::string& file_name) const {
+    const auto found = outstanding_.find(file_name);
+    return found == outstanding_.end() ? std::vector<std::string>{} : found->second;
 }
 
 std::string TrackedListUse::summary() const {
+    std::vector<std::string> lines;
     if (sources_.empty()) {
-        return "Tracking what clients send: every line is new, Outstanding";
+        lines.push_back("Tracking what clients send: a new list, every line Outstanding");
+    } else {
+        std::vector<std::string> names;
+        for (const TrackedList* list : sources_) {
+            names.push_back(list->shown_path);
+        }
+        std::sort(names.begin(), names.end());
+        std::string carried = "Carried over what was typed on " + counted(counts_.lines, "line") + " from " +
+                              (names.size() == 1 ? names.front() : std::to_string(names.size()) + " tracked lists") +
+                              "; " + counted(counts_.new_lines, "line") + " new; " +
+                              counted(counts_.gone, "line") + " no longer on an organizer";
+        if (counts_.not_in_run > 0) {
+            carried += "; " + counted(counts_.not_in_run, "line") + " of " +
+                       counted(static_cast<int>(counts_.clients_not_in_run.size()), "client") + " not in this run";
+        }
+        if (counts_.deleted > 0) {
+            carried += "; " + counted(counts_.deleted, "line") + " the office had deleted, back as Not needed";
+        }
+        lines.push_back(carried + ".");
     }
-    std::vector<std::string> names;
-    for (const std::string& s : sources_) {
-        names.push_back(native_text(path_of(s).filename()));
+    if (counts_.replaced > 0) {
+        lines.push_back(counted(counts_.replaced, "cell") +
+                        " of the names and e-mails the office had changed now as the organizers give them.");
     }
-    return "Carried over " + std::to_string(counts_.statuses) + " statuses from " +
-           (names.size() == 1 ? names.front() : std::to_string(names.size()) + " lists") + "; " +
-           std::to_string(counts_.new_lines) + " lines new; " + std::to_string(counts_.gone) +
-           " no longer on the organizers.";
+    if (!counts_.unknown_statuses.empty()) {
+        std::vector<std::string> known;
+        for (const auto& [status, n] : counts_.unknown_statuses) {
+            known.push_back("\"" + text::shortened(status, 30) + "\" (" + std::to_string(n) + ")");
+        }
+        lines.push_back("Statuses the program does not know, counted as outstanding: " + text::join(known, ", ") + ".");
+    }
+    for (const TrackedList* list : sources_) {
+        if (!list->not_values.empty()) {
+            lines.push_back("Not carried over from " + list->shown_path + " (it keeps them" +
+                            (kept_copies_.empty() ? "" : ", or its copy in Previous Lists") +
+                            "): " + text::join(list->not_values, ", ") + ".");
+        }
+    }
+    for (const std::string& copy : kept_copies_) {
+        lines.push_back("The list it replaced is kept as " + copy + ".");
+    }
+    for (const std::string& note : cut_) {
+        lines.push_back("Note: " + note + (kept_copies_.empty() ? "" : " (the whole text is in the copy in Previous Lists)"));
+    }
+    if (lists_ && !lists_->skipped().empty()) {
+        lines.push_back("Passed over, as they could not be read: " + text::join(lists_->skipped(), ", ") + ".");
+    }
+    return text::join(lines, "\n");
 }
 
 }  // namespace pellinor

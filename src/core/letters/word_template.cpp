@@ -76,9 +76,11 @@ std::string named(const std::filesystem::path& path) {
 }
 
 // A part's XML: UTF-8 (or UTF-16 with its byte-order mark) and well-formed.
-pugi::xml_document parse_part(const std::string& bytes, const std::string& part, const std::filesystem::path& path) {
+// `checked`: a part read before, whose text is known to be UTF-8.
+pugi::xml_document parse_part(const std::string& bytes, const std::string& part, const std::filesystem::path& path,
+                              bool checked = false) {
     const bool utf16 = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
-    if (!utf16 && !text::is_valid_utf8(bytes)) {
+    if (!checked && !utf16 && !text::is_valid_utf8(bytes)) {
         throw TemplateError(named(path) + " is damaged: its part " + part +
                             " is not UTF-8 text. Open it in Word, save it again and run again");
     }
@@ -551,7 +553,7 @@ class WordTemplate::Writing {
             doc.load_string(fallback);
             return doc;
         }
-        return parse_part(found->second, part, t_.path_);
+        return parse_part(found->second, part, t_.path_, true);
     }
 
     std::string add_relationship(const std::string& type, const std::string& target, bool external) {

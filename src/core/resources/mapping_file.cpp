@@ -101,7 +101,9 @@ std::string number_text(double v) {
 // missing or no number, and for a box that no page holds: a number
 // negative or beyond any page, left above right or top below bottom, or
 // no room between them.
-BBox read_box(const Json& object, const MappingPlace& place, const std::string& where) {
+BBox read_box(const Json& object, const MappingPlace& place, const std::string& where,
+              const std::optional<std::string>& field) {
+    const std::string of_field = field ? " (the field \"" + text::shortened(*field) + "\")" : "";
     double v[4];
     for (int i = 0; i < 4; ++i) {
         const auto it = object.find(box_members[i]);
@@ -115,16 +117,16 @@ BBox read_box(const Json& object, const MappingPlace& place, const std::string& 
         v[i] = it->get<double>();
         if (v[i] < 0 || v[i] > largest_page) {
             fail_mapping(place, member,
-                         number_text(v[i]) + " is outside any page: a box is given in points from the page's "
-                                             "top-left corner, from 0 to " +
+                         number_text(v[i]) + " is outside any page" + of_field +
+                             ": a box is given in points from the page's top-left corner, from 0 to " +
                              number_text(largest_page));
         }
     }
     const BBox box{v[0], v[1], v[2], v[3]};
     auto refuse = [&](const char* low, double a, const char* high, double b, const char* what) {
         fail_mapping(place, where,
-                     std::string("the box is ") + what + ": " + low + " is " + number_text(a) + " and " + high +
-                         " is " + number_text(b) + " (" + low + " must be less than " + high + ")");
+                     std::string("the box is ") + what + of_field + ": " + low + " is " + number_text(a) + " and " +
+                         high + " is " + number_text(b) + " (" + low + " must be less than " + high + ")");
     };
     if (box.x0 >= box.x1) {
         refuse("bbox_x0", box.x0, "bbox_x1", box.x1, box.x0 > box.x1 ? "inverted" : "empty");
@@ -151,10 +153,10 @@ MappingField read_field(const Json& j, std::size_t index, const std::shared_ptr<
         if (!label->is_object()) {
             wrong_type(*place, where + ".Label", *label, "an object");
         }
-        f.box = read_box(*label, *place, where + ".Label");
+        f.box = read_box(*label, *place, where + ".Label", f.field_name);
     } else if (j.contains(box_members[0]) || j.contains(box_members[1]) || j.contains(box_members[2]) ||
                j.contains(box_members[3])) {
-        f.box = read_box(j, *place, where);
+        f.box = read_box(j, *place, where, f.field_name);
     }
     return f;
 }

@@ -18,34 +18,6 @@ namespace {
 
 constexpr std::string_view documents_column = "Documents";
 
-// The sheet name under which a copied sheet is written: its own, or
-// "Document List (1)" for a sheet of the list's name; should that be taken
-// as well (sheet names are unique without regard to case), a number is
-// counted up.
-std::string copied_sheet_name(const std::string& name, std::set<std::string>& used) {
-    std::string target =
-        name == document_list::sheet_name ? std::string(document_list::renamed_sheet_name) : name;
-    for (int n = 2; used.count(text::ascii_lower(target)) > 0; ++n) {
-        const std::string suffix = " (" + std::to_string(n) + ")";
-        target = text::first_code_points(name, 31 - suffix.size()) + suffix;
-    }
-    used.insert(text::ascii_lower(target));
-    return target;
-}
-
-void write_copied_sheet(XlsxWriter& wb, const std::string& name, const SheetData& sheet) {
-    wb.add_sheet(name);
-    for (const SheetCell& cell : sheet.cells) {
-        if (const auto* s = std::get_if<std::string>(&cell.value)) {
-            wb.write_text(cell.row, cell.column, *s);
-        } else if (const auto* d = std::get_if<double>(&cell.value)) {
-            wb.write_number(cell.row, cell.column, *d);
-        } else if (const auto* b = std::get_if<bool>(&cell.value)) {
-            wb.write_boolean(cell.row, cell.column, *b);
-        }
-    }
-}
-
 void write_workbook(XlsxWriter& wb, const std::string& shown_path, const DataTable& table,
                     const std::vector<SheetData>& extra, bool bold_labels, const ListExtras& extras) {
     write_table_sheet(wb, std::string(document_list::sheet_name), table,
@@ -54,20 +26,13 @@ void write_workbook(XlsxWriter& wb, const std::string& shown_path, const DataTab
                        .choices = extras.choices,
                        .date_columns = extras.date_columns},
                       shown_path);
-    std::set<std::string> used{text::ascii_lower(document_list::sheet_name)};
+    SheetNames used{std::string(document_list::sheet_name)};
     if (extras.mail_merge) {
         write_table_sheet(wb, std::string(document_list::mail_merge_sheet_name), *extras.mail_merge, {},
                           shown_path);
-        used.insert(text::ascii_lower(document_list::mail_merge_sheet_name));
+        used.take(std::string(document_list::mail_merge_sheet_name));
     }
-    for (const SheetData& sheet : extra) {
-        const std::string name = copied_sheet_name(sheet.name, used);
-        if (sheet.cells.empty()) {
-            root_logger().warn("Warning: Sheet '{}' is empty and will be skipped.", name);
-            continue;
-        }
-        write_copied_sheet(wb, name, sheet);
-    }
+    write_copied_sheets(wb, extra, used);
 }
 
 }  // namespace

@@ -12,12 +12,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <ctime>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <random>
 #include <set>
+#include <vector>
 
 #include "support/paths.h"
 #include "support/platform.h"
@@ -176,10 +178,49 @@ void ReplacingFile::commit() {
     committed_ = true;
 }
 
+std::optional<std::filesystem::path> lock_file_of(const std::filesystem::path& path) {
+    const std::string name = native_text(path.filename());
+    std::vector<std::string> locks{"~$" + name, ".~lock." + name + "#"};
+    if (name.size() > 2) {
+        locks.push_back("~$" + name.substr(2));  // as Word names a long name's lock file
+    }
+    for (const std::string& lock : locks) {
+        std::error_code ec;
+        if (const std::filesystem::path file = path.parent_path() / path_of(lock); std::filesystem::exists(file, ec)) {
+            return file;
+        }
+    }
+    return std::nullopt;
+}
+
+std::filesystem::path keep_previous_version(const std::filesystem::path& file, std::int64_t now) {
+    const std::filesystem::path folder = file.parent_path() / "Previous Lists";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const std::tm t = local_time(static_cast<std::time_t>(now));
+    char stamp[80];
+    std::snprintf(stamp, sizeof stamp, " %04d-%02d-%02d %02d.%02d.%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                  t.tm_hour, t.tm_min, t.tm_sec);
+    const std::string stem = native_text(file.stem()) + stamp;
+    const std::string extension = native_text(file.extension());
+    std::filesystem::path copy = folder / path_of(stem + extension);
+    for (int n = 2; std::filesystem::exists(copy, ec); ++n) {
+        copy = folder / path_of(stem + " (" + std::to_string(n) + ")" + extension);
+    }
+    if (!std::filesystem::copy_file(file, copy, ec)) {
+        throw WriteError("Cannot keep a copy of " + path_text(file) + " in " + path_text(folder) + " before it is "
+                         "replaced (" + ec.message() + "), so nothing was written");
+    }
+    return copy;
+}
+
 bool held_open(const std::filesystem::path& path) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) {
         return false;
+    }
+    if (lock_file_of(path)) {
+        return true;
     }
     switch (file_hold(path)) {
         case FileHold::none:

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -16,11 +18,24 @@ class WriteError : public UserError {
     using UserError::UserError;
 };
 
-// Whether another program holds `path` open, so that it cannot be replaced
-// now (a workbook open in a spreadsheet program). Throws WriteError when it
+// Whether another program holds `path` open, so that it must not be
+// replaced now: a workbook open in a spreadsheet program (Windows refuses a
+// second writer; Excel and LibreOffice also leave a lock file beside what
+// they have open, which counts on every system). Throws WriteError when it
 // can never be replaced: "Cannot write {path}: the file is read-only" or
 // "...: it is a folder". False for a path that does not exist.
 bool held_open(const std::filesystem::path& path);
+
+// Copies `file` into the folder "Previous Lists" beside it, as "{name}
+// {YYYY-MM-DD HH.MM.SS}{extension}" of `now` (" (2)" ... added when that
+// is taken), before a run replaces it; the program removes nothing from
+// that folder. Returns the copy. Throws WriteError when the copy cannot be
+// made: nothing is to be written then.
+std::filesystem::path keep_previous_version(const std::filesystem::path& file, std::int64_t now);
+
+// The lock file beside `path` that says Excel ("~${name}") or LibreOffice
+// (".~lock.{name}#") has it open; nothing when there is none.
+std::optional<std::filesystem::path> lock_file_of(const std::filesystem::path& path);
 
 // Writes a file whole or not at all: the content goes to a fresh temporary
 // file in the target's folder, and commit() renames it over the target in

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <functional>
 
+#include "table/number_format.h"
+
 namespace pellinor {
 
 std::string shown_text_of(const DocumentLines& lines) {
@@ -23,12 +25,21 @@ std::string Cell::to_string() const {
     if (is_lines()) {
         return shown_text_of(lines());
     }
+    if (is_decimal() && !number_format().empty()) {
+        return formatted_number(as_decimal(), number_format());
+    }
     if (is_decimal()) {
         char buffer[32];
         const auto end = std::to_chars(buffer, buffer + sizeof buffer, as_decimal()).ptr;
         return std::string(buffer, end);
     }
     return {};
+}
+
+const std::string& Cell::number_format() const {
+    static const std::string none;
+    const auto* d = std::get_if<Decimal>(&value_);
+    return d != nullptr && d->format ? *d->format : none;
 }
 
 namespace {

@@ -40,9 +40,11 @@ class Cell {
         c.value_ = value;
         return c;
     }
-    static Cell decimal(double value) {
+    // A decimal number; `format`: the number format a workbook showed it in
+    // ("m/d/yyyy", "0%"), "" for none.
+    static Cell decimal(double value, std::string format = "") {
         Cell c;
-        c.value_ = value;
+        c.value_ = Decimal{value, format.empty() ? nullptr : std::make_shared<const std::string>(std::move(format))};
         return c;
     }
 
@@ -50,17 +52,20 @@ class Cell {
     bool is_text() const { return std::holds_alternative<Text>(value_); }
     bool is_number() const { return std::holds_alternative<std::int64_t>(value_); }
     bool is_lines() const { return std::holds_alternative<Lines>(value_); }
-    bool is_decimal() const { return std::holds_alternative<double>(value_); }
+    bool is_decimal() const { return std::holds_alternative<Decimal>(value_); }
 
     // Preconditions: is_text() / is_number() respectively.
     const std::string& text() const { return *std::get<Text>(value_); }
     std::int64_t as_number() const { return std::get<std::int64_t>(value_); }
     const DocumentLines& lines() const { return *std::get<Lines>(value_); }
-    double as_decimal() const { return std::get<double>(value_); }
+    double as_decimal() const { return std::get<Decimal>(value_).value; }
+    // A decimal's number format; "" for none.
+    const std::string& number_format() const;
 
     // The cell as output text: "" for absent, decimal digits for a number
-    // (a decimal's shortest form, "." before its fraction, in any locale),
-    // the lines' shown texts joined by "\n".
+    // (a decimal's shortest form, "." before its fraction, in any locale; a
+    // decimal with a number format as the format shows it), the lines'
+    // shown texts joined by "\n".
     std::string to_string() const;
 
     friend bool operator==(const Cell& a, const Cell& b);
@@ -75,7 +80,11 @@ class Cell {
   private:
     using Text = std::shared_ptr<const std::string>;
     using Lines = std::shared_ptr<const DocumentLines>;
-    std::variant<std::monostate, Text, std::int64_t, Lines, double> value_;
+    struct Decimal {
+        double value;
+        std::shared_ptr<const std::string> format;  // null for none
+    };
+    std::variant<std::monostate, Text, std::int64_t, Lines, Decimal> value_;
 };
 
 }  // namespace pellinor

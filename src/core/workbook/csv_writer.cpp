@@ -71,9 +71,13 @@ std::string csv_unguarded(std::string_view field) {
                                                                         : std::string(field);
 }
 
-void write_csv(const DataTable& table, const std::filesystem::path& path, const std::string& shown_path) {
+void write_csv(const DataTable& table, const std::filesystem::path& path, const std::string& shown_path,
+               bool byte_order_mark) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(open_c_file(path, "wb"), std::fclose);
     if (!file) {
+        throw WriteError("Cannot write " + shown_path + ": " + std::strerror(errno));
+    }
+    if (byte_order_mark && std::fwrite("\xEF\xBB\xBF", 1, 3, file.get()) != 3) {
         throw WriteError("Cannot write " + shown_path + ": " + std::strerror(errno));
     }
     std::string line;

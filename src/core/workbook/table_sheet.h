@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "table/data_table.h"
+#include "workbook/xlsx_reader.h"
 #include "workbook/xlsx_writer.h"
 
 // A DataTable as a workbook sheet, the way every output of the program
@@ -18,11 +20,14 @@ struct SheetLayout {
     bool bold_labels = false;                       // "Label: text" cells with the label in bold
     std::vector<std::string_view> wrapped_columns;  // columns whose cells wrap (several lines)
     std::vector<bool> highlighted_rows;             // rows to show with a fill colour, by row number
-    // Columns whose cells take one of a few texts, offered in a drop-down
-    // list (for the rows written and the empty rows below them).
+    // Columns whose cells offer a few texts in a drop-down list (for the
+    // rows written and the empty rows below them); other texts may be
+    // typed in them too.
     std::vector<std::pair<std::string_view, std::vector<std::string>>> choices;
     // Columns of dates: their numbers shown as dates.
     std::vector<std::string_view> date_columns;
+    // Columns no wider than the width given (in characters); their cells wrap.
+    std::vector<std::pair<std::string_view, double>> widest;
     // For print: columns no wider than their cells' lines and their name's
     // longest word (the name wraps), and narrow margins.
     bool narrow = false;
@@ -38,6 +43,27 @@ struct SheetLayout {
 void write_table_sheet(XlsxWriter& wb, const std::string& name, const DataTable& table,
                        const SheetLayout& layout, const std::string& shown_path);
 
+// The names of a workbook's sheets so far, which a new sheet's name may not
+// repeat (without regard to case).
+class SheetNames {
+  public:
+    explicit SheetNames(const std::string& first);
+    // Takes `name` as it stands.
+    void take(const std::string& name);
+    // The name a copied sheet is written under: its own, or, when that is
+    // taken, "{name} (1)" for the list's own sheet name and "{name} (2)",
+    // "(3)" ... otherwise, cut to 31 characters with the number kept.
+    std::string copied(const std::string& name);
+
+  private:
+    std::set<std::string> used_;  // lower case
+};
+
+// Adds each sheet of `sheets` that holds a value, its values as they were
+// (numbers in their number formats) under a name `names` gives it; an empty
+// sheet is skipped with a warning in the log. Returns the names written.
+std::vector<std::string> write_copied_sheets(XlsxWriter& wb, const std::vector<SheetData>& sheets, SheetNames& names);
+
 // The file an output of `file_path` and `file_type` is written to:
 // "{file_path}.csv" when `file_type` is "csv", "{file_path}.xlsx" otherwise.
 std::string output_file_path(const std::string& file_path, std::string_view file_type);
@@ -51,8 +77,9 @@ std::string output_file_path(const std::string& file_path, std::string_view file
 // WriteError when it is read-only ("Cannot write {path}: the file is
 // read-only") or a folder ("Cannot write {path}: it is a folder") and on
 // any other failure; the earlier file then stays.
+// `byte_order_mark`: the CSV file begins with a UTF-8 byte-order mark.
 std::optional<std::string> write_output_file(
     const std::string& file_path, std::string_view file_type, const DataTable& table,
-    const std::function<void(XlsxWriter&, const std::string&)>& workbook);
+    const std::function<void(XlsxWriter&, const std::string&)>& workbook, bool byte_order_mark = false);
 
 }  // namespace pellinor

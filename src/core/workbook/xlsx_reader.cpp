@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <set>
 #include <pugixml.hpp>
 #include <string_view>
 #include <unordered_map>
@@ -12,6 +13,7 @@
 #include "support/opc_package.h"
 #include "support/paths.h"
 #include "support/text.h"
+#include "table/number_format.h"
 
 namespace pellinor {
 
@@ -88,6 +90,56 @@ bool parse_reference(std::string_view ref, std::size_t& row, std::size_t& column
     return true;
 }
 
+// The workbook's cell styles: each one's number format, and whether it
+// colours its cells (a fill, a font colour other than black).
+struct Styles {
+    std::vector<std::string> formats;
+    std::vector<bool> coloured;
+};
+
+Styles read_styles(const OpcPackage& zip, const std::string& part) {
+    Styles styles;
+    if (part.empty() || !zip.has(part)) {
+        return styles;
+    }
+    const pugi::xml_document doc = zip.read_xml(part);
+    const pugi::xml_node sheet = child(doc, "styleSheet");
+    std::map<unsigned, std::string> custom;
+    for_each_child(child(sheet, "numFmts"), "numFmt", [&](pugi::xml_node f) {
+        custom[static_cast<unsigned>(std::strtoul(attribute(f, "numFmtId").c_str(), nullptr, 10))] =
+            attribute(f, "formatCode");
+    });
+    std::vector<bool> fills;
+    for_each_child(child(sheet, "fills"), "fill", [&](pugi::xml_node f) {
+        const std::string pattern = attribute(child(f, "patternFill"), "patternType");
+        fills.push_back(!child(f, "gradientFill").empty() || (!pattern.empty() && pattern != "none" && pattern != "gray125"));
+    });
+    std::vector<bool> fonts;
+    for_each_child(child(sheet, "fonts"), "font", [&](pugi::xml_node f) {
+        const std::string rgb = attribute(child(f, "color"), "rgb");
+        fonts.push_back(!rgb.empty() && rgb != "FF000000" && rgb != "000000");
+    });
+    for_each_child(child(sheet, "cellXfs"), "xf", [&](pugi::xml_node xf) {
+        const auto id = static_cast<unsigned>(std::strtoul(attribute(xf, "numFmtId").c_str(), nullptr, 10));
+        const auto found = custom.find(id);
+        styles.formats.push_back(found != custom.end() ? found->second : builtin_number_format(id));
+        const auto fill = std::strtoul(attribute(xf, "fillId").c_str(), nullptr, 10);
+        const auto font = std::strtoul(attribute(xf, "fontId").c_str(), nullptr, 10);
+        styles.coloured.push_back((fill < fills.size() && fills[fill]) || (font < fonts.size() && fonts[font]));
+    });
+    return styles;
+}
+
+// What one workbook's reading keeps across its sheets.
+struct Reading {
+    const OpcPackage& zip;
+    std::vector<std::string> shared;
+    Styles styles;
+    bool date1904 = false;
+    std::size_t budget = 0;  // the values its sheets may still hold
+    std::set<std::string> not_values;
+};
+
 SheetValue cell_value(pugi::xml_node c, const std::vector<std::string>& shared) {
     const std::string type = attribute(c, "t");
     const std::string v = child(c, "v").text().get();
@@ -103,7 +155,9 @@ SheetValue cell_value(pugi::xml_node c, const std::vector<std::string>& shared) 
         return std::monostate{};
     }
     if (child(c, "v").empty()) {
-        return std::monostate{};
+        // A formula whose value was not kept: its text.
+        const std::string formula = child(c, "f").text().get();
+        return formula.empty() ? SheetValue() : SheetValue("=" + decode_escapes(formula));
     }
     if (type == "b") {
         return v == "1" || v == "true";
@@ -122,11 +176,28 @@ SheetValue cell_value(pugi::xml_node c, const std::vector<std::string>& shared) 
 
 // Adds the sheet's values to `sheet.cells`, sparse, in row and column
 // order. `budget` is what the workbook's sheets may still hold.
-void read_sheet_cells(const OpcPackage& zip, const std::string& part, const std::vector<std::string>& shared,
-                      SheetData& sheet, std::size_t& budget) {
+void read_sheet_cells(Reading& reading, const std::string& part, SheetData& sheet) {
+    const OpcPackage& zip = reading.zip;
+    std::size_t& budget = reading.budget;
     const pugi::xml_document doc = zip.read_xml(part);
+    const pugi::xml_node worksheet = child(doc, "worksheet");
+    const std::pair<const char*, const char*> features[] = {{"mergeCells", "merged cells"},
+                                                            {"conditionalFormatting", "conditional formatting"},
+                                                            {"drawing", "pictures or charts"},
+                                                            {"legacyDrawing", "cell comments"}};
+    for (const auto& [element, name] : features) {
+        if (child(worksheet, element)) {
+            reading.not_values.insert(name);
+        }
+    }
+    for (const auto& [id, target] : zip.relationships(part)) {
+        (void)id;
+        if (text::contains(target, "comments")) {
+            reading.not_values.insert("cell comments");
+        }
+    }
     std::size_t next_row = 0;
-    for_each_child(child(child(doc, "worksheet"), "sheetData"), "row", [&](pugi::xml_node row_node) {
+    for_each_child(child(worksheet, "sheetData"), "row", [&](pugi::xml_node row_node) {
         std::size_t row = next_row;
         const std::string r = attribute(row_node, "r");
         std::size_t parsed = 0;
@@ -148,9 +219,20 @@ void read_sheet_cells(const OpcPackage& zip, const std::string& part, const std:
             if (column >= max_columns || cell_row >= max_rows) {
                 return;
             }
-            SheetValue value = cell_value(c, shared);
+            SheetValue value = cell_value(c, reading.shared);
             if (std::holds_alternative<std::monostate>(value)) {
                 return;
+            }
+            if (child(c, "f")) {
+                reading.not_values.insert("formulas (their values are kept)");
+            }
+            const std::size_t style = std::strtoul(attribute(c, "s").c_str(), nullptr, 10);
+            std::string format = style < reading.styles.formats.size() ? reading.styles.formats[style] : "";
+            if (style < reading.styles.coloured.size() && reading.styles.coloured[style]) {
+                reading.not_values.insert("colours");
+            }
+            if (auto* number = std::get_if<double>(&value); number && reading.date1904 && shows_date(format)) {
+                *number += 1462;  // days from 1900-01-01 to 1904-01-01 in the workbooks' count
             }
             if (budget == 0) {
                 throw WorkbookReadError(
@@ -158,8 +240,11 @@ void read_sheet_cells(const OpcPackage& zip, const std::string& part, const std:
                                   "' takes the workbook beyond the values extra sheets may hold"));
             }
             --budget;
-            sheet.cells.push_back(
-                {static_cast<std::uint32_t>(cell_row), static_cast<std::uint16_t>(column), std::move(value)});
+            if (!std::holds_alternative<double>(value)) {
+                format.clear();  // a format is a number's
+            }
+            sheet.cells.push_back({static_cast<std::uint32_t>(cell_row), static_cast<std::uint16_t>(column),
+                                   std::move(value), std::move(format)});
         });
     });
     // Rows and cells mostly come in order already; a place given twice keeps its last value.
@@ -179,39 +264,64 @@ void read_sheet_cells(const OpcPackage& zip, const std::string& part, const std:
     sheet.cells = std::move(kept);
 }
 
+// The custom document properties: name to text.
+std::map<std::string, std::string> read_properties(const OpcPackage& zip) {
+    std::map<std::string, std::string> properties;
+    for (const auto& [id, target] : zip.relationships("")) {
+        (void)id;
+        if (!target.ends_with("custom.xml") || !zip.has(target)) {
+            continue;
+        }
+        const pugi::xml_document doc = zip.read_xml(target);
+        for_each_child(child(doc, "Properties"), "property", [&](pugi::xml_node p) {
+            properties[attribute(p, "name")] = p.first_child().text().get();
+        });
+    }
+    return properties;
+}
+
 }  // namespace
 
-std::vector<SheetData> read_xlsx_sheets(const std::filesystem::path& path, const WorkbookLimits& limits) {
+WorkbookData read_xlsx_workbook(const std::filesystem::path& path, const WorkbookLimits& limits) {
     const OpcPackage zip(path, "the workbook", limits.part_bytes);
     const std::string workbook_part = find_workbook_part(zip);
     if (!zip.has(workbook_part)) {
         throw WorkbookReadError(zip.fail_text("the part " + workbook_part + " is missing"));
     }
     const auto relationships = zip.relationships(workbook_part);
-
-    std::vector<std::string> shared;
+    Reading reading{zip, {}, {}, false, limits.values, {}};
     for (const auto& [id, target] : relationships) {
         (void)id;
         if (target.ends_with("sharedStrings.xml") && zip.has(target)) {
             const pugi::xml_document doc = zip.read_xml(target);
             for_each_child(child(doc, "sst"), "si",
-                           [&](pugi::xml_node si) { shared.push_back(string_item_text(si)); });
+                           [&](pugi::xml_node si) { reading.shared.push_back(string_item_text(si)); });
+        } else if (target.ends_with("styles.xml")) {
+            reading.styles = read_styles(zip, target);
         }
     }
 
-    std::vector<SheetData> sheets;
-    std::size_t budget = limits.values;
+    WorkbookData data;
     const pugi::xml_document workbook = zip.read_xml(workbook_part);
+    const std::string date1904 = attribute(child(child(workbook, "workbook"), "workbookPr"), "date1904");
+    reading.date1904 = date1904 == "1" || date1904 == "true";
     for_each_child(child(child(workbook, "workbook"), "sheets"), "sheet", [&](pugi::xml_node sheet) {
         const std::string name = attribute(sheet, "name");
         const auto target = relationships.find(attribute(sheet, "id"));
         if (target == relationships.end()) {
             throw WorkbookReadError(zip.fail_text("the sheet '" + name + "' has no part"));
         }
-        sheets.push_back({name, {}});
-        read_sheet_cells(zip, target->second, shared, sheets.back(), budget);
+        const std::string state = attribute(sheet, "state");
+        data.sheets.push_back({name, {}, state == "hidden" || state == "veryHidden"});
+        read_sheet_cells(reading, target->second, data.sheets.back());
     });
-    return sheets;
+    data.properties = read_properties(zip);
+    data.not_values.assign(reading.not_values.begin(), reading.not_values.end());
+    return data;
+}
+
+std::vector<SheetData> read_xlsx_sheets(const std::filesystem::path& path, const WorkbookLimits& limits) {
+    return read_xlsx_workbook(path, limits).sheets;
 }
 
 }  // namespace pellinor

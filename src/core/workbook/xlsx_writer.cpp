@@ -19,24 +19,6 @@ XlsxWriter::XlsxWriter(const std::filesystem::path& file, std::string shown_path
     if (workbook_ == nullptr) {
         throw WriteError("Cannot write " + shown_path_ + ": the workbook could not be created");
     }
-    bold_ = workbook_add_format(workbook_);
-    format_set_bold(bold_);
-    top_ = workbook_add_format(workbook_);
-    format_set_align(top_, LXW_ALIGN_VERTICAL_TOP);
-    wrapped_ = workbook_add_format(workbook_);
-    format_set_text_wrap(wrapped_);
-    format_set_align(wrapped_, LXW_ALIGN_VERTICAL_TOP);
-    highlighted_ = workbook_add_format(workbook_);
-    format_set_bg_color(highlighted_, 0xFFE699);
-    format_set_pattern(highlighted_, LXW_PATTERN_SOLID);
-    format_set_align(highlighted_, LXW_ALIGN_VERTICAL_TOP);
-    heading_ = workbook_add_format(workbook_);
-    format_set_bold(heading_);
-    format_set_text_wrap(heading_);
-    format_set_align(heading_, LXW_ALIGN_VERTICAL_TOP);
-    date_ = workbook_add_format(workbook_);
-    format_set_num_format(date_, "yyyy-mm-dd");
-    format_set_align(date_, LXW_ALIGN_VERTICAL_TOP);
 }
 
 XlsxWriter::~XlsxWriter() {
@@ -45,24 +27,47 @@ XlsxWriter::~XlsxWriter() {
     }
 }
 
-lxw_format* XlsxWriter::format(Style style) const {
+lxw_format* XlsxWriter::format(Style style, const std::string& number_format) {
+    if (style == Style::plain && number_format.empty()) {
+        return nullptr;
+    }
+    lxw_format*& made = formats_[{style, number_format}];
+    if (made != nullptr) {
+        return made;
+    }
+    made = workbook_add_format(workbook_);
     switch (style) {
         case Style::bold:
-            return bold_;
-        case Style::top:
-            return top_;
-        case Style::wrapped:
-            return wrapped_;
-        case Style::highlighted:
-            return highlighted_;
+            format_set_bold(made);
+            break;
         case Style::heading:
-            return heading_;
+            format_set_bold(made);
+            format_set_text_wrap(made);
+            format_set_align(made, LXW_ALIGN_VERTICAL_TOP);
+            break;
+        case Style::wrapped:
+            format_set_text_wrap(made);
+            format_set_align(made, LXW_ALIGN_VERTICAL_TOP);
+            break;
+        case Style::highlighted:
+            format_set_bg_color(made, 0xFFE699);
+            format_set_pattern(made, LXW_PATTERN_SOLID);
+            format_set_align(made, LXW_ALIGN_VERTICAL_TOP);
+            break;
         case Style::date:
-            return date_;
+            format_set_num_format(made, "yyyy-mm-dd");
+            format_set_align(made, LXW_ALIGN_VERTICAL_TOP);
+            break;
+        case Style::top:
+            format_set_align(made, LXW_ALIGN_VERTICAL_TOP);
+            break;
         case Style::plain:
             break;
     }
-    return nullptr;
+    if (!number_format.empty()) {
+        format_set_num_format(made, number_format.c_str());
+    }
+    return made;
 }
 
 void XlsxWriter::check(int error, std::string_view what) const {
@@ -91,6 +96,12 @@ void XlsxWriter::write_number(std::uint32_t row, std::uint16_t column, double va
     check(worksheet_write_number(sheet_, row, column, value, format(style)), "a cell");
 }
 
+void XlsxWriter::write_number(std::uint32_t row, std::uint16_t column, double value, const std::string& number_format,
+                              Style style) {
+    require_valid_utf8(number_format, shown_path_);
+    check(worksheet_write_number(sheet_, row, column, value, format(style, text::xml_safe(number_format))), "a cell");
+}
+
 void XlsxWriter::write_blank(std::uint32_t row, std::uint16_t column, Style style) {
     check(worksheet_write_blank(sheet_, row, column, format(style)), "a cell");
 }
@@ -109,7 +120,7 @@ void XlsxWriter::write_bold_head(std::uint32_t row, std::uint16_t column, const 
     for (const std::string* run : {&head, &middle, &tail}) {
         require_valid_utf8(*run, shown_path_);
     }
-    lxw_rich_string_tuple first{bold_, const_cast<char*>(head.c_str())};
+    lxw_rich_string_tuple first{format(Style::bold), const_cast<char*>(head.c_str())};
     lxw_rich_string_tuple second{nullptr, const_cast<char*>(middle.c_str())};
     lxw_rich_string_tuple third{nullptr, const_cast<char*>(tail.c_str())};
     lxw_rich_string_tuple* runs[] = {&first, &second, &third, nullptr};
@@ -121,7 +132,7 @@ void XlsxWriter::set_column_width(std::uint16_t column, double width, Style styl
 }
 
 void XlsxWriter::set_choices(std::uint16_t column, std::uint32_t first_row, std::uint32_t last_row,
-                             const std::vector<std::string>& options) {
+                             const std::vector<std::string>& options, bool others) {
     // The library takes the texts as char** and only reads them.
     std::vector<char*> list;
     std::vector<std::string> safe;
@@ -135,8 +146,21 @@ void XlsxWriter::set_choices(std::uint16_t column, std::uint32_t first_row, std:
     lxw_data_validation validation{};
     validation.validate = LXW_VALIDATION_TYPE_LIST;
     validation.value_list = list.data();
+    if (others) {
+        validation.show_error = LXW_VALIDATION_OFF;
+    }
     check(worksheet_data_validation_range(sheet_, first_row, column, last_row, column, &validation),
           "the choices of a column");
+}
+
+void XlsxWriter::hide_sheet() {
+    worksheet_hide(sheet_);
+}
+
+void XlsxWriter::set_property(const std::string& name, const std::string& value) {
+    require_valid_utf8(value, shown_path_);
+    check(workbook_set_custom_property_string(workbook_, name.c_str(), text::xml_safe(value).c_str()),
+          "the property " + name);
 }
 
 void XlsxWriter::set_row_height(std::uint32_t row, double height) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,9 @@ class XlsxWriter {
     void write_text(std::uint32_t row, std::uint16_t column, const std::string& text,
                     Style style = Style::plain);
     void write_number(std::uint32_t row, std::uint16_t column, double value, Style style = Style::plain);
+    // A number shown in `number_format` ("m/d/yyyy", "0.00%"), with the style's other looks.
+    void write_number(std::uint32_t row, std::uint16_t column, double value, const std::string& number_format,
+                      Style style);
     void write_boolean(std::uint32_t row, std::uint16_t column, bool value);
     // A cell without a value that still shows its style.
     void write_blank(std::uint32_t row, std::uint16_t column, Style style);
@@ -49,10 +53,15 @@ class XlsxWriter {
 
     // The column's width, and the style its cells take where none is written.
     void set_column_width(std::uint16_t column, double width, Style style = Style::plain);
-    // The cells of the column from `first_row` to `last_row` take one of
-    // `options`, offered in a drop-down list.
+    // The cells of the column from `first_row` to `last_row` offer
+    // `options` in a drop-down list; with `others`, other texts may still be
+    // typed, else only those.
     void set_choices(std::uint16_t column, std::uint32_t first_row, std::uint32_t last_row,
-                     const std::vector<std::string>& options);
+                     const std::vector<std::string>& options, bool others = false);
+    // Hides the current sheet from the workbook's tabs.
+    void hide_sheet();
+    // A custom document property of the workbook ("Tax Year").
+    void set_property(const std::string& name, const std::string& value);
     // The row's height in points; before any of its cells is written.
     void set_row_height(std::uint32_t row, double height);
     void freeze_first_row();
@@ -65,18 +74,14 @@ class XlsxWriter {
     void close();
 
   private:
-    lxw_format* format(Style style) const;
+    // The style's format, with `number_format` when given; made once.
+    lxw_format* format(Style style, const std::string& number_format = "");
     void check(int error, std::string_view what) const;
 
     std::string shown_path_;
     lxw_workbook* workbook_ = nullptr;
     lxw_worksheet* sheet_ = nullptr;
-    lxw_format* bold_ = nullptr;
-    lxw_format* top_ = nullptr;
-    lxw_format* wrapped_ = nullptr;
-    lxw_format* highlighted_ = nullptr;
-    lxw_format* heading_ = nullptr;
-    lxw_format* date_ = nullptr;
+    std::map<std::pair<Style, std::string>, lxw_format*> formats_;  // owned by the workbook
 };
 
 }  // namespace pellinor
