@@ -184,9 +184,9 @@ std::vector<std::string> checklist_of(Package package) {
     }
 }
 
-// The folder the inspections go to: --out (made when missing), or "" for
-// beside each organizer.
-std::string inspection_folder_of(const Options& o) {
+// The folder the outputs go to: --out (made when missing), or "" for the
+// organizer folder (beside each organizer, for inspections).
+std::string out_folder_of(const Options& o) {
     if (o.out.empty()) {
         return "";
     }
@@ -222,7 +222,7 @@ std::filesystem::path template_of(const Options& o, const std::filesystem::path&
 ReadingUses uses_of(const Options& o) {
     ReadingUses uses;
     if (o.inspect) {
-        uses.push_back(std::make_unique<InspectionUse>(inspection_folder_of(o)));
+        uses.push_back(std::make_unique<InspectionUse>(out_folder_of(o)));
     } else if (o.check_mapping) {
         uses.push_back(std::make_unique<MappingCheckUse>());
     } else {
@@ -271,6 +271,9 @@ RunSettings settings_of(const Options& o, Package package) {
         std::error_code ec;
         v.extra_sheets = native_text(std::filesystem::absolute(path_of(o.extra_sheets), ec));
     }
+    if (!o.inspect && !o.out.empty()) {
+        v.output_location = folder_text(path_of(out_folder_of(o)));
+    }
     return v;
 }
 
@@ -301,8 +304,8 @@ void check_arguments(const Options& o) {
     if (o.inspect && o.check_mapping) {
         throw UsageError{"--inspect and --check-mapping are runs of their own; give one of them"};
     }
-    if (!o.out.empty() && !o.inspect) {
-        throw UsageError{"--out goes with --inspect"};
+    if (!o.out.empty() && o.check_mapping) {
+        throw UsageError{"--out goes with a run that writes the list, or with --inspect"};
     }
     if (o.letters && (o.inspect || o.check_mapping)) {
         throw UsageError{
@@ -452,8 +455,8 @@ int main(int argc, char** argv) {
                  "Write \"{organizer} Inspection.pdf\" for each organizer, its pages with what was read "
                  "drawn on them, instead of the list");
     app.add_option("--out", o.out,
-                   "With --inspect: the folder for the inspections (beside the organizers "
-                   "when not given)");
+                   "The folder for the list, the run report and the letters (the organizer folder when not "
+                   "given); with --inspect, for the inspections (beside the organizers when not given)");
     app.add_flag("--check-mapping", o.check_mapping,
                  "Write \"Mapping Check\" instead of the list: how often each field of the mapping file "
                  "gave text, and shifts for boxes that missed it");

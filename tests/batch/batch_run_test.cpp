@@ -225,7 +225,8 @@ TEST_F(BatchRunTest, YearGateComparesTextsAndCchReadsThePagesFirst) {
     for (const char* kept : {"y2024.pdf", "y2025.pdf", "yempty.pdf", "y202.pdf"}) {
         EXPECT_EQ(calls_of(kept).size(), 6u) << kept;
     }
-    EXPECT_EQ(outcome.report[3].outcome_text(), "Skipped: organizer year 2026 is after the tax year 2025");
+    EXPECT_EQ(outcome.report[3].outcome_text(),
+              "Skipped: organizer year 2026 is after the tax year 2025: set the tax year to 2026 to read it");
     EXPECT_EQ(panel.summary->text,
               "Read 5 organizers: 4 with documents, 0 with none, 1 skipped, 0 failed; tax year 2025");
     calls.calls.clear();

@@ -65,7 +65,8 @@ TEST(CchEndToEnd, ThisSeasonsOrganizersAreReadByDefault) {
     EXPECT_THAT(testing::read_file(folder / "Document Request List.csv"),
                 HasSubstr("\r\n1001," + year + " X1001"));
     EXPECT_THAT(testing::read_file(folder / "Document Request List Run Report.csv"),
-                HasSubstr(",Skipped: organizer year " + next + " is after the tax year " + year + "\r\n"));
+                HasSubstr(",Skipped: organizer year " + next + " is after the tax year " + year +
+                          ": set the tax year to " + next + " to read it\r\n"));
 }
 
 TEST(CchEndToEnd, OneRowPerOrganizerWithLabelsSuppressed) {

@@ -95,8 +95,7 @@ TEST(HostileOutput, ValuesNoFileCanHoldAreMadeFitAndSaid) {
     const OpcPackage letters(folder / "Request Letters.docx", "the letters", std::size_t{1} << 26);
     EXPECT_TRUE(well_formed(letters.read("word/document.xml")));
     const auto report = testing::workbook_rows(folder / "Document Request List Run Report.xlsx");
-    EXPECT_THAT(text::replace_all(report[1].back(), "\n", " "),
-                HasSubstr("Documents listed; Note: Taxpayer First Name \"Ann\": left out characters"));
+    EXPECT_THAT(report[1].back(), HasSubstr("Documents; Note: Taxpayer First Name \"Ann\": left out characters"));
 }
 
 // A run removes what a run killed while it wrote left in its folder (the

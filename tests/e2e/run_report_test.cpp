@@ -47,29 +47,30 @@ TEST(RunReport, EveryOrganizerWithWhatWasReadAndItsOutcome) {
     EXPECT_EQ(rows[0], report_header);
     EXPECT_THAT(rows[1],
                 ElementsAre("2024 X1001 Organizer", "1001", "JOHN A and MARY SMITH", "8#", "7#", "0#",
-                            // Long texts wrap at about 60 characters, for print.
-                            "Taxpayer and Spouse Information; Wages, Salaries and\n"
-                            "Tips; Interest Income; Dividend Income; Brokerage\n"
-                            "Statements; Interest Paid; Estimated Tax Payments",
-                            "10#", "Documents listed"));
+                            "Taxpayer and Spouse Information; Wages, Salaries and Tips; Interest Income; "
+                            "Dividend Income; Brokerage Statements; Interest Paid; Estimated Tax Payments",
+                            "10#", "Documents"));
     EXPECT_THAT(rows[4], ElementsAre("2024 X1005 Organizer", "1005", "", "4#", "0#", "0#", "", "0#",
-                                     "No documents found"));
+                                     "Nothing to request"));
     EXPECT_THAT(rows[5], ElementsAre("2024 X1006 Organizer", "", "", "0#", "0#", "0#", "", "0#",
-                                     text::wrapped("Failed: " + folder.folder() +
-                                                       "2024 X1006 Organizer.pdf is not a PDF file",
-                                                   report_short_wrap_width)));
+                                     "Failed: " + folder.folder() + "2024 X1006 Organizer.pdf is not a PDF file"));
     EXPECT_THAT(rows[6], ElementsAre("2024 X1007 Organizer", "1007", "", "1#", "0#", "1#", "", "0#",
-                                     "No documents found"));
+                                     "Nothing to request"));
     EXPECT_THAT(rows[7], ElementsAre("2026 X1004 Organizer", "1004", "", "3#", "2#", "0#",
-                                     "Taxpayer and Spouse Information; Wages, Salaries and\nTips", "0#",
-                                     "Skipped: organizer year\n2026 is after the tax\nyear 2025"));
-    // Numbers are numbers ("#"). Rows to look at carry a fill; the header is bold, frozen and filtered.
+                                     "Taxpayer and Spouse Information; Wages, Salaries and Tips", "0#",
+                                     "Skipped: organizer year 2026 is after the tax year 2025: set the tax year "
+                                     "to 2026 to read it"));
+    // Numbers are numbers ("#"). Rows to look at carry a fill; the header is bold, frozen and filtered;
+    // long texts wrap in columns of about 60 characters (the cells' format), for print.
     const std::string sheet =
         testing::xlsx_part(folder / "Document Request List Run Report.xlsx", "xl/worksheets/sheet1.xml");
     EXPECT_THAT(sheet, HasSubstr("<pane ySplit=\"1\""));
     EXPECT_THAT(sheet, HasSubstr("<autoFilter ref=\"A1:I8\""));
     EXPECT_THAT(sheet, HasSubstr("<pageSetup fitToHeight=\"0\" orientation=\"landscape\"/>"));
     EXPECT_THAT(sheet, HasSubstr("<pageMargins left=\"0.25\" right=\"0.25\""));
+    EXPECT_THAT(sheet, HasSubstr("<col min=\"7\" max=\"7\" width=\"58."));
+    EXPECT_THAT(testing::xlsx_part(folder / "Document Request List Run Report.xlsx", "xl/styles.xml"),
+                HasSubstr("wrapText=\"1\""));
     EXPECT_THAT(testing::xlsx_part(folder / "Document Request List Run Report.xlsx", "xl/styles.xml"),
                 HasSubstr("FFFFE699"));
 }
@@ -84,7 +85,7 @@ TEST(RunReport, OneReportInCsvForTheSeparateLayoutAndAlsoWhenNothingWasFound) {
     EXPECT_THAT(
         csv, HasSubstr("File Name,Client,Client Name,Pages,Pages Recognised,Pages Without Text,Forms Read,"
                        "Documents Listed,Outcome\r\n2024 X1001 Organizer,1001,JOHN A and MARY SMITH,8,7,0,"));
-    EXPECT_THAT(csv, HasSubstr("\r\n2024 X1007 Organizer,1007,,1,0,1,,0,No documents found\r\n"));
+    EXPECT_THAT(csv, HasSubstr("\r\n2024 X1007 Organizer,1007,,1,0,1,,0,Nothing to request\r\n"));
     EXPECT_TRUE(std::filesystem::exists(folder / "Office 2024 X1001 Organizer.csv"));
 
     // Nothing found: the report is written all the same.
@@ -99,7 +100,7 @@ TEST(RunReport, OneReportInCsvForTheSeparateLayoutAndAlsoWhenNothingWasFound) {
                 HasSubstr("Read 2 organizers: 0 with documents, 1 with none, 0 skipped, 1 failed; tax year " +
                           default_tax_year() + "\n"));
     EXPECT_THAT(testing::read_file(nothing / "Document Request List Run Report.csv"),
-                HasSubstr("\r\n2024 X1005 Organizer,1005,,4,0,0,,0,No documents found\r\n"));
+                HasSubstr("\r\n2024 X1005 Organizer,1005,,4,0,0,,0,Nothing to request\r\n"));
 
     // Drake: the clients' names as people write them, from the organizer.
     TempDir drake;

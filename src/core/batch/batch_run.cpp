@@ -236,7 +236,7 @@ std::int64_t BatchRun::now() {
 }
 
 OutputNaming BatchRun::naming() {
-    return {settings_.organizer_location, export_prefix(settings_.name_override),
+    return {output_folder(settings_), export_prefix(settings_.name_override),
             settings_.timestamp ? " " + std::to_string(now()) : ""};
 }
 

@@ -5,6 +5,7 @@
 #include "batch/package_recognition.h"
 #include "pdf/pdf_text_document.h"
 #include "support/paths.h"
+#include "support/tax_year.h"
 #include "support/text.h"
 #include "workbook/cell_text.h"
 
@@ -79,7 +80,8 @@ bool FilePlan::run_step(ReaderStep step, Work& w) const {
                 return true;
             }
             w.result.reading.skipped =
-                year ? "organizer year " + *year + " is after the tax year " + settings_.year_version
+                year ? "organizer year " + *year + " is after the tax year " + settings_.year_version +
+                           (is_tax_year(*year) ? ": set the tax year to " + *year + " to read it" : "")
                      : std::string("the organizer's year could not be read");
             return false;
         }

@@ -18,9 +18,9 @@ std::size_t count_outcome(const std::vector<ReportRow>& rows, ReportRow::Outcome
 std::string outcome_alone(const ReportRow& row) {
     switch (row.outcome) {
         case ReportRow::Outcome::documents_listed:
-            return "Documents listed";
+            return "Documents";
         case ReportRow::Outcome::no_documents:
-            return "No documents found";
+            return "Nothing to request";
         case ReportRow::Outcome::skipped:
             return "Skipped: " + row.detail;
         case ReportRow::Outcome::failed:
@@ -43,18 +43,14 @@ bool ReportRow::needs_attention() const {
     return outcome != Outcome::documents_listed || read.pages_without_text > 0 || !notes.empty();
 }
 
-DataTable run_report_table(const std::vector<ReportRow>& rows, bool wrap) {
-    auto shown = [wrap](const std::string& text, std::size_t width = report_wrap_width) {
-        return wrap ? text::wrapped(text, width) : text;
-    };
+DataTable run_report_table(const std::vector<ReportRow>& rows) {
     DataTable table({"File Name", "Client", "Client Name", "Pages", "Pages Recognised", "Pages Without Text",
                      "Forms Read", "Documents Listed", "Outcome"});
     for (const ReportRow& r : rows) {
-        table.append_row({shown(r.file_name, report_short_wrap_width), r.read.client_number,
-                          shown(r.read.client_name, report_short_wrap_width), Cell::number(r.read.pages),
+        table.append_row({r.file_name, r.read.client_number, r.read.client_name, Cell::number(r.read.pages),
                           Cell::number(r.read.pages_recognised), Cell::number(r.read.pages_without_text),
-                          shown(text::join(r.read.forms_read, "; ")), Cell::number(r.documents_listed),
-                          shown(r.outcome_text(), report_short_wrap_width)});
+                          text::join(r.read.forms_read, "; "), Cell::number(r.documents_listed),
+                          r.outcome_text()});
     }
     return table;
 }
@@ -75,12 +71,15 @@ std::optional<std::string> write_run_report(const std::vector<ReportRow>& rows, 
     for (const ReportRow& r : rows) {
         layout.highlighted_rows.push_back(r.needs_attention());
     }
-    // A workbook is printed: its long texts wrap, so that a landscape page
-    // one page wide still shows them large enough to read.
-    const bool csv = file_type == "csv";
-    layout.wrapped_columns = {"File Name", "Client Name", "Forms Read", "Outcome"};
+    // A workbook is printed: its long texts wrap in their cells, so that a
+    // landscape page one page wide still shows them large enough to read.
+    constexpr auto narrow_width = static_cast<double>(report_short_wrap_width + 2);
+    layout.widest = {{"File Name", narrow_width},
+                     {"Client Name", narrow_width},
+                     {"Forms Read", static_cast<double>(report_wrap_width + 2)},
+                     {"Outcome", narrow_width}};
     layout.narrow = true;
-    return write_one_sheet(run_report_table(rows, !csv), "Run Report", layout, file_path, file_type);
+    return write_one_sheet(run_report_table(rows), "Run Report", layout, file_path, file_type);
 }
 
 std::string run_summary_line(const std::vector<ReportRow>& rows, const std::string& tax_year) {

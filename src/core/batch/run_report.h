@@ -25,8 +25,9 @@ struct ReportRow {
     std::string detail;               // why it was skipped or failed
     std::vector<std::string> notes;   // what the run changed of what it read (OrganizerReading::notes)
 
-    // "Documents listed", "No documents found", "Skipped: {detail}" or
-    // "Failed: {detail}", each note after it ("; Note: {note}").
+    // "Documents", "Nothing to request", "Skipped: {detail}" or "Failed:
+    // {detail}" (the words the window shows too), each note after it ("; Note:
+    // {note}").
     std::string outcome_text() const;
     // A row to look at: any outcome but documents listed, pages without
     // text, or a note.
@@ -35,14 +36,13 @@ struct ReportRow {
 
 // The report as a table: "File Name", "Client", "Client Name", "Pages",
 // "Pages Recognised", "Pages Without Text", "Forms Read" (joined by "; "),
-// "Documents Listed", "Outcome"; one row per organizer in run order. With
-// `wrap`, "Forms Read" in lines of at most report_wrap_width characters,
-// "File Name", "Client Name" and "Outcome" of report_short_wrap_width.
-DataTable run_report_table(const std::vector<ReportRow>& rows, bool wrap = false);
+// "Documents Listed", "Outcome"; one row per organizer in run order.
+DataTable run_report_table(const std::vector<ReportRow>& rows);
 
-// How wide a report workbook's texts run before they wrap: the forms read,
-// and the file and client names and the outcome. Chosen so that the report
-// printed on a landscape Letter page, one page wide, shows text of 8 points.
+// How wide a report workbook's texts run before they wrap in their cells:
+// the forms read, and the file and client names and the outcome. Chosen so
+// that the report printed on a landscape Letter page, one page wide, shows
+// text of 8 points.
 inline constexpr std::size_t report_wrap_width = 56;
 inline constexpr std::size_t report_short_wrap_width = 24;
 
@@ -57,7 +57,8 @@ std::optional<std::string> write_one_sheet(const DataTable& table, const std::st
 
 // Writes the report to "{file_path}.csv" when `file_type` is "csv", else to
 // "{file_path}.xlsx" with the one sheet "Run Report" (header bold, frozen
-// and filtered; the rows that need attention filled). Replaces the file
+// and filtered; the rows that need attention filled; long texts wrapped by
+// their cells' format). Replaces the file
 // whole or not at all. Returns the file-in-use answer when the file is held
 // open by another program; throws WriteError on any other failure.
 std::optional<std::string> write_run_report(const std::vector<ReportRow>& rows, const std::string& file_path,

@@ -44,6 +44,14 @@ struct RunSettings {
     std::string year_version = default_tax_year();
     // The run report beside the list ("{name} Run Report").
     bool write_run_report = false;
+    // Where the list and what goes with it are written: absolute, native
+    // text ending with "/"; "" for the organizer folder.
+    std::string output_location;
 };
+
+// The folder a run writes to: the output location, else the organizer folder.
+inline const std::string& output_folder(const RunSettings& settings) {
+    return settings.output_location.empty() ? settings.organizer_location : settings.output_location;
+}
 
 }  // namespace pellinor

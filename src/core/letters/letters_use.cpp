@@ -134,7 +134,7 @@ std::filesystem::path LettersUse::bundled_reminder_template() {
 }
 
 void LettersUse::start(const RunSettings& settings) {
-    require_not_a_letters_file(template_path_, path_of(settings.organizer_location));
+    require_not_a_letters_file(template_path_, path_of(output_folder(settings)));
     template_.emplace(template_path_);
 }
 

@@ -211,7 +211,7 @@ void TrackedListUse::start(const RunSettings& settings) {
     DocumentListUse::start(settings);
     one_list_ = settings.output_format != layout_separate_files;
     if (!new_list_) {
-        lists_.emplace(path_of(settings.organizer_location), export_prefix(settings.name_override), previous_path_);
+        lists_.emplace(path_of(output_folder(settings)), export_prefix(settings.name_override), previous_path_);
         lists_->first();  // read now: a list that cannot be read stops the run before any organizer
     }
 }
