@@ -4,8 +4,10 @@
 #include <QGridLayout>
 #include <QIcon>
 #include <QPixmap>
+#include <QScreen>
 #include <stdexcept>
 
+#include "Questions.h"
 #include "app_organizers.h"
 #include "kept_settings.h"
 #include "support/installation.h"
@@ -13,7 +15,15 @@
 
 namespace {
 const QString geometry_key = "window/geometry";
+
+// The first size: 800 by 800, less where the screen's free area is smaller.
+QSize first_size(const QWidget& window) {
+    const QScreen* screen = window.screen();
+    const QSize free = screen != nullptr ? screen->availableGeometry().size() : QSize(800, 800);
+    // The frame the system draws around the window takes some of the free area.
+    return QSize(std::min(800, free.width() - 16), std::min(800, free.height() - 48));
 }
+}  // namespace
 
 App::App(pellinor::SupportLog support_log) : support_log_(std::move(support_log)) {
     setWindowTitle(title());
@@ -24,7 +34,7 @@ App::App(pellinor::SupportLog support_log) : support_log_(std::move(support_log)
                                  " is missing or cannot be read");
     }
     setWindowIcon(QIcon(icon_path));
-    resize(800, 800);
+    resize(first_size(*this));
     restoreGeometry(KeptSettings().value(geometry_key).toByteArray());
     grid_ = new QGridLayout(this);
     grid_->setContentsMargins(0, 0, 0, 0);
@@ -48,12 +58,18 @@ void App::show_new_panel() {
         setWindowTitle(folder.isEmpty() ? title() : "Reading " + folder + " - " + title());
     });
     connect(panel_, &app_organizers::reset_requested, this, [this] {
-        resize(800, 800);
+        resize(first_size(*this));
         show_new_panel();
     });
 }
 
 void App::closeEvent(QCloseEvent* event) {
+    if (panel_->run_under_way() &&
+        Questions::ask(this, "Close", "A run is under way. Close the window and stop it? Nothing of the run is written.",
+                       {"Keep Running", "Stop and Close"}, 0) == 0) {
+        event->ignore();
+        return;
+    }
     panel_->stop_run();
     KeptSettings().setValue(geometry_key, saveGeometry());
     event->accept();

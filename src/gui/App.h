@@ -8,8 +8,8 @@ class QGridLayout;
 class app_organizers;
 
 // The main window: title, icon, the exporter panel filling its one growing
-// grid cell, 800 by 800 pixels at first and then the size and place it had
-// when it was last closed. While a run reads a folder, the title names it.
+// grid cell, 800 by 800 pixels at first (less on a smaller screen) and then
+// the size and place it had when it was last closed. While a run reads a folder, the title names it.
 class App : public QWidget {
     Q_OBJECT
 
@@ -23,8 +23,8 @@ class App : public QWidget {
     static QString title();
 
   protected:
-    // A run under way stops at the next file boundary and writes nothing;
-    // the window's size and place are kept.
+    // With a run under way, asks first; the run then stops at the next
+    // file boundary and writes nothing. The window's size and place are kept.
     void closeEvent(QCloseEvent* event) override;
 
   private:

@@ -19,12 +19,16 @@
 #include <stdexcept>
 
 #include "FileDialogs.h"
+#include "Questions.h"
 #include "batch/folder_listing.h"
 #include "batch/package_recognition.h"
 #include "checklist_section.h"
 #include "inspect/inspection.h"
+#include "letters/letters_use.h"
 #include "letters/reminders.h"
+#include "letters/word_template.h"
 #include "letters_section.h"
+#include "office_details_dialog.h"
 #include "output_sections.h"
 #include "package_section.h"
 #include "results_view.h"
@@ -109,6 +113,7 @@ app_organizers::app_organizers(QWidget* parent, pellinor::SupportLog support_log
     connect(layout_, &LayoutSection::layout_chosen, letters_, &LettersSection::follow_layout);
     connect(file_, &FileSection::file_type_chosen, letters_, &LettersSection::follow_file_type);
     connect(letters_, &LettersSection::reminders_asked, this, &app_organizers::write_reminders);
+    connect(letters_, &LettersSection::office_details_asked, this, [this] { OfficeDetailsDialog(this).exec(); });
     column->addStretch(1);
     options_area_ = new QScrollArea;
     options_area_->setObjectName("options_area");
@@ -119,23 +124,34 @@ app_organizers::app_organizers(QWidget* parent, pellinor::SupportLog support_log
 
     results_ = new ResultsView(QColor(controls_->colour(RunControls::red)));
     results_->setObjectName("results");
+    summary_ = new OptionsSummary;
     workspace_ = new Workspace(slim_header(controls_->colour(RunControls::red)), options_area_, controls_,
-                               results_, kept_);
+                               results_, summary_, kept_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(workspace_);
 
-    connect(controls_, &RunControls::result_taken, this,
-            [this](std::shared_ptr<const pellinor::OrganizerResult> result) {
+    connect(controls_, &RunControls::results_taken, this,
+            [this](std::vector<std::shared_ptr<const pellinor::OrganizerResult>> results) {
                 if (making_ == Making::list) {
-                    results_->add(std::move(result));
+                    results_->add(std::move(results));
                 }
             });
+    connect(controls_, &RunControls::stop_asked, controller_, &RunController::request_stop);
     connect(results_, &ResultsView::open_asked, this,
             [this](const std::string& pdf) { controls_->open(pdf); });
     connect(results_, &ResultsView::save_inspection_asked, this, &app_organizers::save_inspection);
     connect(package_, &PackageSection::folder_asked, this, &app_organizers::set_path_to_organizers);
-    connect(package_, &PackageSection::package_chosen, this, &app_organizers::build_checkbox_filters_pages);
+    connect(package_, &PackageSection::package_chosen, this, [this] {
+        build_checkbox_filters_pages();
+        show_choices();
+    });
+    connect(layout_, &LayoutSection::layout_chosen, this, &app_organizers::show_choices);
+    connect(file_, &FileSection::file_type_chosen, this, &app_organizers::show_choices);
+    connect(file_, &FileSection::output_folder_chosen, this, [this] {
+        controls_->set_process_enabled(organizer_location_ && folder_pdfs_ > 0 && output_writable());
+        show_choices();
+    });
     connect(checklist_, &ChecklistSection::refresh_asked, this,
             &app_organizers::build_checkbox_filters_pages);
     connect(checklist_, &ChecklistSection::inspect_asked, this, &app_organizers::inspect_organizer);
@@ -155,6 +171,11 @@ void app_organizers::restore_kept_choices() {
     const QString folder = kept_.value(folder_key).toString();
     if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
         choose_folder(folder, false);
+    } else {
+        // The tax software's items at once, before any folder.
+        build_checkbox_filters_pages();
+        controls_->show_files(-1);
+        show_choices();
     }
     // Last, so that a kept support log starts in the kept folder.
     support_->keep_support_log();
@@ -182,6 +203,7 @@ bool app_organizers::choose_folder(const QString& choice, bool select_recognised
         files = pellinor::list_pdf_files(folder);
     } catch (const pellinor::UserError& e) {
         controls_->update_current_message(e.what(), Emphasis::error);
+        controls_->set_process_enabled(false);
         return false;
     }
     const pellinor::FolderRecognition recognised = pellinor::recognise_folder(folder, files);
@@ -195,9 +217,39 @@ bool app_organizers::choose_folder(const QString& choice, bool select_recognised
     controls_->clear_results();
     results_->clear();
     controls_->show_files(static_cast<int>(files.size()));
-    controls_->set_process_enabled(true);
+    folder_pdfs_ = files.size();
     kept_.setValue(folder_key, choice);
+    file_->set_organizer_folder(choice);
+    show_choices();
+    if (files.empty()) {
+        controls_->update_current_message(
+            "There are no PDF files in " + pellinor::shown_text(folder) +
+                ": choose the folder that holds the organizers (Set path to organizers).",
+            Emphasis::error);
+    } else if (!output_writable()) {
+        controls_->update_current_message(
+            "The folder " + pellinor::shown_text(folder) +
+                " cannot be written to, so the list cannot be saved there: choose another folder to save it in "
+                "(Choose an Output Folder..., with the options).",
+            Emphasis::error);
+    }
+    controls_->set_process_enabled(!files.empty() && output_writable());
     return true;
+}
+
+bool app_organizers::output_writable() const {
+    const std::string folder = pellinor::output_folder(run_settings());
+    return !folder.empty() && writable(native_path(folder));
+}
+
+void app_organizers::show_choices() {
+    const pellinor::RunSettings s = run_settings();
+    QStringList parts{package_->package_name(), "tax year " + QString::fromStdString(s.year_version),
+                      QString::fromStdString(s.output_format), QString::fromStdString(s.file_type)};
+    if (!s.organizer_location.empty()) {
+        parts << native_path(s.organizer_location);
+    }
+    summary_->set_text(parts.join("  \u00b7  "));
 }
 
 bool app_organizers::build_checkbox_filters_pages() {
@@ -243,7 +295,56 @@ void app_organizers::handler_configure_logger() {
 }
 
 void app_organizers::start_handler_preparing_data() {
-    start_run(run_settings(), letters_->list_uses(), Making::list);
+    if (!office_details_settled()) {
+        return;
+    }
+    try {
+        start_run(run_settings(), letters_->list_uses(), Making::list);
+    } catch (const pellinor::UserError& e) {  // the office details file
+        controls_->update_current_message(e.what(), Emphasis::error);
+    }
+}
+
+bool app_organizers::office_details_settled() {
+    if (!letters_->letters_on()) {
+        return true;
+    }
+    std::string note;
+    try {
+        note = pellinor::office_details_note(pellinor::WordTemplate(letters_->letter_template()),
+                                             pellinor::OfficeDetails::read_default());
+    } catch (const pellinor::UserError&) {
+        return true;  // the run says what is wrong with the template or the details file
+    }
+    if (note.empty()) {
+        return true;
+    }
+    const int answer = Questions::ask(this, "Office Details", QString::fromStdString(note) + ".",
+                                      {"Set Office Details...", "Write the Letters So", "Cancel"});
+    if (answer == 0) {
+        return OfficeDetailsDialog(this).exec() == QDialog::Accepted;
+    }
+    return answer == 1;
+}
+
+void app_organizers::offer_new_list() {
+    const int answer = Questions::ask(
+        this, "Tracked List",
+        controls_->status_text() +
+            "\n\nA new list carries over nothing that was typed in the lists before (they stay as they are). "
+            "Start a new list, or choose the list to carry over?",
+        {"Choose Another List...", "Start a New List", "Cancel"});
+    if (answer == 1) {
+        start_run(run_settings(), letters_->list_uses(std::nullopt, true), Making::list);
+    } else if (answer == 0) {
+        const QString list = FileDialogs::open_file(this, "Choose the tracked list to carry over",
+                                                    "Tracked lists (*.xlsx *.csv)", chooser_folder());
+        pellinor::root_logger().info("File selected: {}", list.toStdString());
+        if (!list.isEmpty()) {
+            start_run(run_settings(), letters_->list_uses(std::filesystem::path(list.toStdU16String())),
+                      Making::list);
+        }
+    }
 }
 
 void app_organizers::write_reminders() {
@@ -262,18 +363,15 @@ void app_organizers::write_reminders() {
     }
     request.now = static_cast<std::int64_t>(std::time(nullptr));
     request.timestamp = run_settings().timestamp;  // the tax year is the list's own
-    controls_->clear_results();
     try {
         const pellinor::Reminders reminders = pellinor::write_reminders(request);
-        controls_->update_current_message(
+        controls_->show_side_message(
             reminders.message +
                 (reminders.lines > 0 ? "\nOutstanding: " + pellinor::reminder_counts(reminders) : ""),
             reminders.lines > 0 ? Emphasis::strong : Emphasis::neutral);
-        pellinor::RunOutcome written;
-        written.written = reminders.written;
-        controls_->show_written(written, pellinor::native_text(request.list.parent_path()) + "/");
+        controls_->show_reminders(reminders.written);
     } catch (const pellinor::UserError& e) {
-        controls_->update_current_message(e.what(), Emphasis::error);
+        controls_->show_side_message(e.what(), Emphasis::error);
     }
 }
 
@@ -338,7 +436,8 @@ void app_organizers::start_run(const pellinor::RunSettings& settings, pellinor::
         workspace_->show_results();
     }
     emit reading(QString::fromStdString(settings.organizer_location + settings.only_file));
-    controller_->start(settings, std::move(uses), *controls_);
+    controller_->start(settings, std::move(uses),
+                       making == Making::list ? static_cast<pellinor::RunPanel&>(*controls_) : controls_->side_panel());
 }
 
 void app_organizers::run_finished(const pellinor::RunOutcome& outcome,
@@ -346,17 +445,21 @@ void app_organizers::run_finished(const pellinor::RunOutcome& outcome,
     emit reading("");
     set_choices_enabled(true);
     if (making_ == Making::list) {
-        controls_->show_written(outcome, settings.organizer_location);
+        controls_->take_gathered();
+        controls_->show_written(outcome, pellinor::output_folder(settings),
+                                settings.output_format == pellinor::layout_separate_files);
+        if (outcome.new_start_cures && letters_->tracking_on()) {
+            offer_new_list();
+        }
         return;
     }
     if (outcome.written.empty() || making_ == Making::saved_inspection) {
-        return;  // the status line says what was written, or why nothing was
+        return;  // the side line says what was written, or why nothing was
     }
     if (inspection_moved_from_) {
-        controls_->update_current_message(outcome.message + " (the organizer's folder " +
-                                              *inspection_moved_from_ +
-                                              " cannot be written to, so it went to the temporary folder)",
-                                          Emphasis::strong);
+        controls_->show_side_message(outcome.message + " (the organizer's folder " + *inspection_moved_from_ +
+                                         " cannot be written to, so it went to the temporary folder)",
+                                     Emphasis::strong);
     }
     controls_->open(outcome.written.front());
 }

@@ -15,6 +15,7 @@ class ChecklistSection;
 class FileSection;
 class LettersSection;
 class LayoutSection;
+class OptionsSummary;
 class PackageSection;
 class QScrollArea;
 class ResultsView;
@@ -109,6 +110,17 @@ class app_organizers : public QWidget {
     enum class Making { list, inspection, saved_inspection };
 
     void restore_kept_choices();
+    // Whether the list can be saved in the folder it goes to.
+    bool output_writable() const;
+    // The run's choices in the summary line of the folded options.
+    void show_choices();
+    // Letters with office placeholders and no office details: asks whether
+    // to write them so; false when the office chose to stop.
+    bool office_details_settled();
+    // The tracked list of the folder cannot be read: asks whether to start
+    // a new list, choose another list or stop, and starts the run again as
+    // chosen.
+    void offer_new_list();
     // Starts a run on the worker thread with every choice locked.
     void start_run(const pellinor::RunSettings& settings, pellinor::ReadingUses uses, Making making);
     void run_finished(const pellinor::RunOutcome& outcome, const pellinor::RunSettings& settings);
@@ -135,6 +147,8 @@ class app_organizers : public QWidget {
     RunController* controller_ = nullptr;
     ResultsView* results_ = nullptr;
     Workspace* workspace_ = nullptr;
+    OptionsSummary* summary_ = nullptr;
+    std::size_t folder_pdfs_ = 0;  // PDFs of the organizer folder
     pellinor::RunSettings last_run_;  // the settings of the last list run, for its results
     std::optional<std::string> organizer_location_;
     Making making_ = Making::list;

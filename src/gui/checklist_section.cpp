@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "batch/batch_run.h"
+#include "support/installation.h"
 #include "support/paths.h"
 
 namespace {
@@ -38,7 +39,7 @@ ChecklistSection::ChecklistSection(KeptSettings& kept, QWidget* parent) : PanelS
     mapping_ = add_label("", 0, 10, 700);
     mapping_->setObjectName("label_mapping");
 
-    auto* inspect = new QPushButton("Inspec&t an Organizer...");
+    auto* inspect = new QPushButton("Inspect an Organi&zer...");
     inspect->setObjectName("button_inspect");
     inspect->setToolTip(
         "Draw on one organizer's pages where each form label and value was looked for and what was found");
@@ -55,7 +56,13 @@ std::optional<std::string> ChecklistSection::load(pellinor::Package package, con
         const pellinor::MappingFile mapping = *pellinor::mapping_for(package);
         entries_ = pellinor::extract_keys_mappings_list(mapping);
         package_name_ = package_name;
-        mapping_->setText("Mapping: " + QString::fromStdString(pellinor::shown_text(mapping.path())));
+        const std::filesystem::path file = pellinor::path_of(mapping.path());
+        const QString path = QString::fromStdU16String(file.u16string());
+        const bool own = !pellinor::user_mapping_folder().empty() &&
+                         file.parent_path() == pellinor::user_mapping_folder();
+        mapping_->setText(own ? "Mapping: your office's own file, " + path
+                              : "Mapping: the bundled file for " + package_name);
+        mapping_->setToolTip(path);
     } catch (const std::exception& e) {
         failure = e.what();  // the entries loaded last are shown again below
     }

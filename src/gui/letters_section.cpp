@@ -32,7 +32,7 @@ LettersSection::LettersSection(KeptSettings& kept, QWidget* parent) : PanelSecti
     letters_ = check_box("Write re&quest letters", "letters_checkbox");
     place(letters_, 0, 0);
     kept_.keep(letters_, "letters");
-    choose_template_ = new QPushButton("Choose letter te&mplate...");
+    choose_template_ = new QPushButton("Choose letter templ&ate...");
     choose_template_->setObjectName("button_letter_template");
     place(choose_template_, 4, 0);
     connect(choose_template_, &QPushButton::clicked, this, &LettersSection::choose_template);
@@ -44,14 +44,19 @@ LettersSection::LettersSection(KeptSettings& kept, QWidget* parent) : PanelSecti
     }
     show_template();
     each_ = check_box("One letter file per client", "letters_each_checkbox");
-    place(each_, 0, 10);
+    place(each_, 0, 4);
     kept_.keep(each_, "letters_each");
+    auto* office = new QPushButton("Office Detail&s...");
+    office->setObjectName("button_office_details");
+    office->setToolTip("Your office's name, address, phone, e-mail, web site and who signs the letters");
+    place(office, 4, 10);
+    connect(office, &QPushButton::clicked, this, &LettersSection::office_details_asked);
     for (QWidget* w : std::initializer_list<QWidget*>{choose_template_, each_}) {
         w->setEnabled(letters_->isChecked());
         connect(letters_, &QCheckBox::toggled, w, &QWidget::setEnabled);
     }
 
-    track_ = check_box("Track what clients &send", "track_checkbox");
+    track_ = check_box("Track what clients se&nd", "track_checkbox");
     place(track_, 0, 0);
     kept_.keep(track_, "track");
     mail_merge_ = check_box("Add a mail-merge s&heet", "mail_merge_checkbox");
@@ -68,7 +73,7 @@ LettersSection::LettersSection(KeptSettings& kept, QWidget* parent) : PanelSecti
 
 void LettersSection::choose_template() {
     const QString path =
-        FileDialogs::open_file(this, "Choose letter template", "Word documents (*.docx)",
+        FileDialogs::open_file(this, "Choose letter template", "Word documents and templates (*.docx *.dotx)",
                                template_path_.isEmpty() ? QString() : QFileInfo(template_path_).path());
     pellinor::root_logger().info("File selected: {}", path.toStdString());
     if (!path.isEmpty()) {
@@ -79,11 +84,9 @@ void LettersSection::choose_template() {
 }
 
 void LettersSection::show_template() {
-    template_label_->setText(
-        template_path_.isEmpty()
-            ? "Template: the bundled one (" +
-                  QString::fromStdU16String(pellinor::LettersUse::bundled_template().u16string()) + ")"
-            : "Template: " + template_path_);
+    template_label_->setText(template_path_.isEmpty() ? QString("Template: the bundled request letter")
+                                                      : "Template: " + template_path_);
+    template_label_->setToolTip(QString::fromStdU16String(letter_template().u16string()));
 }
 
 std::filesystem::path LettersSection::letter_template() const {
@@ -104,12 +107,17 @@ bool LettersSection::letters_each() const {
     return each_->isChecked();
 }
 
-pellinor::ReadingUses LettersSection::list_uses() const {
+bool LettersSection::tracking_on() const {
+    return track_->isEnabled() && track_->isChecked();
+}
+
+pellinor::ReadingUses LettersSection::list_uses(std::optional<std::filesystem::path> previous,
+                                                bool new_list) const {
     pellinor::ReadingUses uses;
     const pellinor::ListOptions options{.mail_merge_sheet =
                                             mail_merge_->isEnabled() && mail_merge_->isChecked()};
-    if (track_->isEnabled() && track_->isChecked()) {
-        uses.push_back(std::make_unique<pellinor::TrackedListUse>(options, std::nullopt));
+    if (tracking_on()) {
+        uses.push_back(std::make_unique<pellinor::TrackedListUse>(options, std::move(previous), new_list));
     } else {
         uses.push_back(std::make_unique<pellinor::DocumentListUse>(options));
     }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <filesystem>
+#include <optional>
 
 #include "batch/reading_use.h"
 #include "kept_settings.h"
@@ -21,8 +22,12 @@ class LettersSection : public PanelSection {
     explicit LettersSection(KeptSettings& kept, QWidget* parent = nullptr);
 
     // The uses of a list run the boxes ask for: the list (tracked or not,
-    // with its mail-merge sheet) and the letters.
-    pellinor::ReadingUses list_uses() const;
+    // with its mail-merge sheet) and the letters. A tracked list carries
+    // over from `previous` first, or nothing with `new_list`. Throws
+    // UserError when the office details file cannot be read.
+    pellinor::ReadingUses list_uses(std::optional<std::filesystem::path> previous = std::nullopt,
+                                    bool new_list = false) const;
+    bool tracking_on() const;
     // The letter template chosen, or the bundled one.
     std::filesystem::path letter_template() const;
     // The template of reminder letters: the one chosen, or the bundled reminder letter.
@@ -36,6 +41,7 @@ class LettersSection : public PanelSection {
 
   signals:
     void reminders_asked();  // "Reminders from a tracked list..."
+    void office_details_asked();  // "Office Details..."
 
   private:
     void choose_template();

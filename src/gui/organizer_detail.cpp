@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "results_model.h"
@@ -12,18 +13,6 @@ namespace {
 
 QString html(const std::string& text) {
     return QString::fromStdString(text).toHtmlEscaped();
-}
-
-// The lines as the list writes them, each a paragraph; the label in bold
-// when `bold`.
-QString lines_html(const pellinor::DocumentLines& lines, bool bold) {
-    QString out;
-    for (const pellinor::DocumentLine& line : lines) {
-        const QString label = line.label ? html(*line.label) + ": " : QString();
-        out += "<p style=\"margin:0 0 2px 0\">" + (bold && line.label ? "<b>" + label + "</b>" : label) +
-               html(line.text) + "</p>";
-    }
-    return out;
 }
 
 // "Carlos and Maria Ortiz (client 1001)" and the e-mail addresses, as far
@@ -45,26 +34,31 @@ QString client_text(const pellinor::OrganizerResult& result) {
     return parts.isEmpty() ? QString("No client name was read") : parts.join("  \u00b7  ");
 }
 
+QLabel* wrapped_label(const char* name) {
+    auto* label = new QLabel;
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
 }  // namespace
 
 OrganizerDetail::OrganizerDetail(QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    title_ = new QLabel;
-    title_->setObjectName("organizer_title");
-    title_->setTextFormat(Qt::PlainText);
-    title_->setWordWrap(true);
+    column->setSpacing(3);
+    title_ = wrapped_label("organizer_title");
     QFont bold = title_->font();
     bold.setBold(true);
     title_->setFont(bold);
-    client_ = new QLabel;
-    client_->setObjectName("organizer_client");
-    client_->setTextFormat(Qt::PlainText);
-    client_->setWordWrap(true);
-    client_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    column->addWidget(title_);
-    column->addWidget(client_);
+    client_ = wrapped_label("organizer_client");
+    outcome_ = wrapped_label("organizer_outcome");
+    pages_ = wrapped_label("organizer_pages");
+    for (QLabel* label : {title_, client_, outcome_, pages_}) {
+        column->addWidget(label);
+    }
 
     auto* buttons = new QHBoxLayout;
     open_ = new QPushButton("Open Or&ganizer");
@@ -89,14 +83,24 @@ OrganizerDetail::OrganizerDetail(QWidget* parent) : QWidget(parent) {
     lines_ = new QTextBrowser;
     lines_->setObjectName("document_lines");
     lines_->setOpenLinks(false);
+    lines_->setToolTip("Click a line to see where it was read");
     column->addWidget(lines_, 1);
+    connect(lines_, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
+        const int line = url.path().toInt();
+        mark_line(line);
+        emit line_chosen(line);
+    });
     show_result(nullptr, false);
 }
 
 void OrganizerDetail::show_result(std::shared_ptr<const pellinor::OrganizerResult> result, bool bold_labels) {
     result_ = std::move(result);
+    bold_labels_ = bold_labels;
+    marked_ = -1;
     open_->setEnabled(result_ != nullptr);
     save_->setEnabled(result_ != nullptr && actions_enabled_);
+    outcome_->setVisible(result_ != nullptr);
+    pages_->setVisible(result_ != nullptr);
     if (!result_) {
         title_->setText("Select an organizer in the table to see its document lines and its pages.");
         client_->clear();
@@ -105,10 +109,38 @@ void OrganizerDetail::show_result(std::shared_ptr<const pellinor::OrganizerResul
     }
     title_->setText(QString::fromStdString(result_->row.file_name));
     client_->setText(client_text(*result_));
-    lines_->setHtml(result_->documents.empty()
-                        ? "<p><i>" + ResultsModel::text(*result_, ResultsModel::outcome).toHtmlEscaped() +
-                              "</i></p>"
-                        : lines_html(result_->documents, bold_labels));
+    outcome_->setText(ResultsModel::text(*result_, ResultsModel::outcome));
+    pages_->setText(ResultsModel::pages_and_forms(*result_));
+    show_lines();
+}
+
+void OrganizerDetail::show_lines() {
+    if (result_->documents.empty()) {
+        lines_->setHtml("<p><i>No document lines</i></p>");
+        return;
+    }
+    // Each line a link of the text's own colour; the one chosen marked.
+    const QString text_colour = palette().color(QPalette::Text).name();
+    const QString mark = palette().color(QPalette::Highlight).name();
+    const QString on_mark = palette().color(QPalette::HighlightedText).name();
+    QString out;
+    for (std::size_t i = 0; i < result_->documents.size(); ++i) {
+        const pellinor::DocumentLine& line = result_->documents[i];
+        const QString label = line.label ? html(*line.label) + ": " : QString();
+        const bool marked = static_cast<int>(i) == marked_;
+        out += "<p style=\"margin:0 0 2px 0\"><a href=\"line:" + QString::number(i) +
+               "\" style=\"text-decoration:none; color:" + (marked ? on_mark : text_colour) +
+               (marked ? "; background-color:" + mark : QString()) + "\">" +
+               (bold_labels_ && line.label ? "<b>" + label + "</b>" : label) + html(line.text) + "</a></p>";
+    }
+    lines_->setHtml(out);
+}
+
+void OrganizerDetail::mark_line(int line) {
+    marked_ = line;
+    if (result_) {
+        show_lines();
+    }
 }
 
 void OrganizerDetail::set_actions_enabled(bool enabled) {
@@ -118,4 +150,8 @@ void OrganizerDetail::set_actions_enabled(bool enabled) {
 
 QString OrganizerDetail::lines_text() const {
     return lines_->toPlainText();
+}
+
+QString OrganizerDetail::outcome_text() const {
+    return outcome_->text();
 }

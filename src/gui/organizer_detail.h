@@ -10,9 +10,10 @@ class QPushButton;
 class QTextBrowser;
 
 // The organizer selected in the results: its file, its client's names and
-// e-mail addresses, "Open Organizer" and "Save Inspection PDF...", and its
-// document lines as the list writes them (labels in bold when the run
-// wrote them so).
+// e-mail addresses, its outcome in full, its pages and the forms read, "Open
+// Organizer" and "Save Inspection PDF...", and its document lines as the
+// list writes them (labels in bold when the run wrote them so). A click on
+// a line chooses it (its box shows on its page); the line chosen is marked.
 class OrganizerDetail : public QWidget {
     Q_OBJECT
 
@@ -25,20 +26,30 @@ class OrganizerDetail : public QWidget {
     // "Open Organizer" and "Save Inspection PDF..." can be pressed (no run
     // is under way).
     void set_actions_enabled(bool enabled);
+    // Marks document line `line` as the one chosen (-1: none).
+    void mark_line(int line);
 
-    // The lines as shown (plain text).
+    // The lines as shown (plain text), and the outcome as shown.
     QString lines_text() const;
+    QString outcome_text() const;
 
   signals:
     void open_asked(const std::string& pdf_path);
     void save_inspection_asked(const std::string& pdf_path);
+    void line_chosen(int line);
 
   private:
+    void show_lines();
+
     QLabel* title_;
     QLabel* client_;
+    QLabel* outcome_;
+    QLabel* pages_;
     QPushButton* open_;
     QPushButton* save_;
     QTextBrowser* lines_;
     std::shared_ptr<const pellinor::OrganizerResult> result_;
+    bool bold_labels_ = false;
     bool actions_enabled_ = true;
+    int marked_ = -1;
 };

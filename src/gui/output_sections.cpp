@@ -24,6 +24,14 @@ const QString output_options = QStringLiteral(
 
 const QString file_type_text = QStringLiteral("\nOutput File Type:\n\nSelect the file type for the output.");
 
+const QString save_in_text = QStringLiteral(
+    "Save In:\n"
+    "        The list, its run report and letters are saved in the organizers' folder, or in another folder "
+    "chosen here (for a folder that cannot be written to); choose the organizers' folder to save there again.");
+
+const QString output_key = QStringLiteral("output_folder");
+const QString output_for_key = QStringLiteral("output_folder_for");
+
 const QString extra_sheets_text = QStringLiteral(
     "Extra Sheets:\n"
     "        Select an Excel file and add its sheets to the output. Primarily used with the Separate Excel "
@@ -77,6 +85,16 @@ void LayoutSection::fill(pellinor::RunSettings& settings) const {
 }
 
 FileSection::FileSection(KeptSettings& kept, QWidget* parent) : PanelSection(parent), kept_(kept) {
+    add_label(save_in_text);
+    output_label_ = add_label("", 0, 4, 700);
+    output_label_->setObjectName("label_output_folder");
+    auto* choose_output = new QPushButton("Choose an O&utput Folder...");
+    choose_output->setObjectName("button_output_folder");
+    choose_output->setToolTip("Choose the organizers' folder again to save the list beside them");
+    place(choose_output, 4, 10);
+    connect(choose_output, &QPushButton::clicked, this, &FileSection::choose_output_folder);
+    use_output_folder("");
+
     add_label(file_type_text);
     file_type_ = new QComboBox;
     file_type_->setObjectName("combo_output_file_type");
@@ -127,6 +145,35 @@ void FileSection::set_path_to_extra_sheets() {
     }
 }
 
+void FileSection::set_organizer_folder(const QString& folder) {
+    organizer_folder_ = folder;
+    const QString kept_output = kept_.value(output_key).toString();
+    const bool kept_for_this = kept_.value(output_for_key).toString() == folder && QFileInfo(kept_output).isDir();
+    use_output_folder(kept_for_this ? kept_output : QString());
+}
+
+void FileSection::choose_output_folder() {
+    const QString folder = FileDialogs::existing_directory(
+        this, "Choose an Output Folder", output_folder_.isEmpty() ? organizer_folder_ : output_folder_);
+    pellinor::root_logger().info("Output folder selected: {}", folder.toStdString());
+    if (folder.isEmpty()) {
+        return;
+    }
+    const bool beside = QFileInfo(folder) == QFileInfo(organizer_folder_);
+    kept_.setValue(output_key, beside ? QString() : folder);
+    kept_.setValue(output_for_key, organizer_folder_);
+    use_output_folder(beside ? QString() : folder);
+}
+
+void FileSection::use_output_folder(const QString& folder) {
+    output_folder_ = folder;
+    output_label_->setText(folder.isEmpty() ? (organizer_folder_.isEmpty()
+                                                   ? QString("Saved in: the organizers' folder")
+                                                   : "Saved in: the organizers' folder, " + organizer_folder_)
+                                            : "Saved in: " + folder);
+    emit output_folder_chosen();
+}
+
 void FileSection::use_extra_sheets(const QString& path) {
     extra_sheets_ = path.toStdString();
     extra_sheets_label_->setText("Selected " + path);
@@ -134,6 +181,7 @@ void FileSection::use_extra_sheets(const QString& path) {
 
 void FileSection::fill(pellinor::RunSettings& settings) const {
     settings.file_type = file_type_->currentText().toStdString();
+    settings.output_location = output_folder_.isEmpty() ? std::string() : output_folder_.toStdString() + "/";
     settings.extra_sheets = extra_sheets_;
     settings.name_override = name_override_->text().toStdString();
     settings.timestamp = timestamp_->isChecked();

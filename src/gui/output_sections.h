@@ -28,8 +28,9 @@ class LayoutSection : public PanelSection {
     QComboBox* layout_;
 };
 
-// How the list is written: the file type, the extra sheets, the file name
-// override, the timestamp and the document labels.
+// How the list is written: the folder it is saved in, the file type, the
+// extra sheets, the file name override, the timestamp and the document
+// labels.
 class FileSection : public PanelSection {
     Q_OBJECT
 
@@ -42,12 +43,25 @@ class FileSection : public PanelSection {
     // cancelling keeps the earlier choice, so the label always names what
     // is used.
     void set_path_to_extra_sheets();
+    // The organizer folder chosen: the list is saved there, unless another
+    // folder was chosen for this organizer folder before.
+    void set_organizer_folder(const QString& folder);
+    // "Choose an Output Folder...": the folder chooser; cancelled, the
+    // choice stays as it was; the organizers' folder saves beside them.
+    void choose_output_folder();
 
   signals:
     void file_type_chosen(const QString& file_type);
+    // The folder the list is saved in changed.
+    void output_folder_chosen();
 
   private:
     void use_extra_sheets(const QString& path);
+    void use_output_folder(const QString& folder);
+
+    QLabel* output_label_;
+    QString organizer_folder_;
+    QString output_folder_;  // "" for the organizers' folder
 
     KeptSettings& kept_;
     QComboBox* file_type_;

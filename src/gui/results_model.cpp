@@ -13,10 +13,15 @@ void ResultsModel::clear() {
     endResetModel();
 }
 
-void ResultsModel::add(std::shared_ptr<const pellinor::OrganizerResult> result) {
-    const int row = static_cast<int>(results_.size());
-    beginInsertRows({}, row, row);
-    results_.push_back(std::move(result));
+void ResultsModel::add(std::vector<std::shared_ptr<const pellinor::OrganizerResult>> results) {
+    if (results.empty()) {
+        return;
+    }
+    const int first = static_cast<int>(results_.size());
+    beginInsertRows({}, first, first + static_cast<int>(results.size()) - 1);
+    for (auto& r : results) {
+        results_.push_back(std::move(r));
+    }
     endInsertRows();
 }
 
@@ -41,25 +46,36 @@ QString ResultsModel::text(const pellinor::OrganizerResult& result, int column) 
             return QString::fromStdString(row.read.client_name.empty() ? row.read.client_number
                                                                        : row.read.client_name);
         case pages:
-            return row.outcome == Outcome::failed && row.read.pages == 0
-                       ? QString()
-                       : QString("%1 of %2").arg(row.read.pages_recognised).arg(row.read.pages);
+            return row.outcome == Outcome::failed && row.read.pages == 0 ? QString()
+                                                                          : QString::number(row.read.pages);
         case lines:
             return QString::number(row.documents_listed);
         case outcome:
-            switch (row.outcome) {
-                case Outcome::documents_listed:
-                    return "documents";
-                case Outcome::no_documents:
-                    return "nothing to request";
-                case Outcome::skipped:
-                    return "skipped: " + QString::fromStdString(row.detail);
-                case Outcome::failed:
-                    return "failed: " + QString::fromStdString(row.detail);
-            }
+            return QString::fromStdString(row.outcome_text());
     }
     return {};
 }
+
+QString ResultsModel::pages_and_forms(const pellinor::OrganizerResult& result) {
+    const pellinor::ReadingSummary& read = result.row.read;
+    const QString pages = QString("%1 page%2").arg(read.pages).arg(read.pages == 1 ? "" : "s");
+    if (read.forms_read.empty()) {
+        return pages + "; no form read";
+    }
+    QStringList forms;
+    for (const std::string& f : read.forms_read) {
+        forms << QString::fromStdString(f);
+    }
+    return pages + "; forms read: " + forms.join(", ");
+}
+
+namespace {
+
+bool dark() {
+    return QPalette().color(QPalette::Base).lightness() < 128;
+}
+
+}  // namespace
 
 QVariant ResultsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) {
@@ -71,12 +87,11 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
             return text(result, index.column());
         case Qt::ToolTipRole:
-            return index.column() == outcome || index.column() == file ? text(result, index.column())
-                                                                       : QVariant();
+            return index.column() == pages ? pages_and_forms(result) : text(result, index.column());
         case sort_role:
             switch (index.column()) {
                 case pages:
-                    return row.read.pages_recognised;
+                    return row.read.pages;
                 case lines:
                     return row.documents_listed;
                 default:
@@ -89,8 +104,12 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const {
         case Qt::BackgroundRole:
             return row.outcome == Outcome::failed ? QVariant(failed_) : QVariant();
         case Qt::ForegroundRole:
-            return row.outcome == Outcome::skipped ? QVariant(QPalette().color(QPalette::PlaceholderText))
-                                                   : QVariant();
+            // Colours whose contrast with their ground is at least 4.5:1 (the error colour is
+            // light in the light appearance and dark in the dark one).
+            if (row.outcome == Outcome::failed) {
+                return QColor(dark() ? Qt::white : Qt::black);
+            }
+            return row.outcome == Outcome::skipped ? QVariant(QColor(dark() ? "#A6A6A6" : "#595959")) : QVariant();
         case Qt::FontRole:
             if (row.outcome == Outcome::no_documents) {
                 QFont italic;
@@ -107,14 +126,15 @@ QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int 
     if (orientation != Qt::Horizontal || section < 0 || section >= column_count) {
         return QAbstractTableModel::headerData(section, orientation, role);
     }
-    // The two long names on two lines, so that the columns stay narrow.
-    static const char* const names[column_count] = {"File", "Client", "Pages\nrecognised", "Document\nlines",
-                                                    "Outcome"};
+    static const char* const names[column_count] = {"File", "Client", "Pages", "Lines", "Outcome"};
+    static const char* const tips[column_count] = {"The organizer's file", "The client's names or number",
+                                                   "The organizer's pages (the forms read in each row's tip)",
+                                                   "The document lines it gave", "What came of it"};
     switch (role) {
         case Qt::DisplayRole:
             return QString(names[section]);
         case Qt::ToolTipRole:
-            return QString(names[section]).replace('\n', ' ');
+            return QString(tips[section]);
         default:
             return QAbstractTableModel::headerData(section, orientation, role);
     }

@@ -10,11 +10,13 @@
 
 // The results of a run, one row per organizer in the order they were read
 // (the folder's, as the list's): "File", "Client" (names as people write
-// them, else the client number), "Pages recognised" ("9 of 11"),
-// "Document lines" (a count) and "Outcome" ("documents", "nothing to
-// request", "skipped: {why}", "failed: {why}"): the facts of the run
-// report's rows. A failed row stands on `failed` (the error colour), a
-// skipped one in grey and one with nothing to request in italics.
+// them, else the client number), "Pages" (the organizer's; the forms read
+// in the tooltip), "Lines" (document lines, a count) and "Outcome"
+// ("Documents", "Nothing to request", "Skipped: {why}", "Failed: {why}"):
+// the facts and words of the run report's rows. A failed row stands on
+// `failed` (the error colour), a skipped one in grey and one with nothing
+// to request in italics; every row's text keeps a contrast of 4.5:1 with
+// its ground, in light and dark appearances.
 class ResultsModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -26,7 +28,8 @@ class ResultsModel : public QAbstractTableModel {
     explicit ResultsModel(QColor failed, QObject* parent = nullptr);
 
     void clear();
-    void add(std::shared_ptr<const pellinor::OrganizerResult> result);
+    // Adds the results as rows at the end, in one step.
+    void add(std::vector<std::shared_ptr<const pellinor::OrganizerResult>> results);
     // The result of row `row` (below rowCount()).
     const std::shared_ptr<const pellinor::OrganizerResult>& result(int row) const;
 
@@ -37,6 +40,8 @@ class ResultsModel : public QAbstractTableModel {
 
     // The texts of a row's cells, as the table shows them.
     static QString text(const pellinor::OrganizerResult& result, int column);
+    // "5 pages; forms read: Wages, Interest Income": the pages and forms of a row.
+    static QString pages_and_forms(const pellinor::OrganizerResult& result);
 
   private:
     QColor failed_;

@@ -15,33 +15,63 @@
 
 namespace {
 
-// The table of results: whole rows selected one at a time, long texts cut
-// in the middle, the run's order until a heading is clicked (a third click
-// gives it back), first widths that leave the outcome in view.
-QTableView* results_table(QAbstractItemModel* model) {
-    auto* table = new QTableView;
-    table->setObjectName("results_table");
-    table->setModel(model);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setWordWrap(false);
-    table->setTextElideMode(Qt::ElideMiddle);
-    table->verticalHeader()->hide();
-    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 8);
-    QHeaderView* header = table->horizontalHeader();
-    header->setSortIndicatorClearable(true);
-    header->setSortIndicator(-1, Qt::AscendingOrder);
-    table->setSortingEnabled(true);
-    header->setSectionResizeMode(QHeaderView::Interactive);
-    header->setStretchLastSection(true);
-    const QFontMetrics metrics = header->fontMetrics();
-    header->resizeSection(ResultsModel::file, metrics.horizontalAdvance("2024_ORG_1001_Li") + 12);
-    header->resizeSection(ResultsModel::client, metrics.horizontalAdvance("John and Mary Li") + 12);
-    header->resizeSection(ResultsModel::pages, metrics.horizontalAdvance("recognised") + 24);
-    header->resizeSection(ResultsModel::lines, metrics.horizontalAdvance("Document") + 24);
-    return table;
-}
+// The table of results: whole rows selected one at a time, every column in
+// view whatever the width (long texts cut at their end, whole in their
+// tooltip and below the table), the run's order until a heading is clicked
+// (a third click gives it back). One stop of Tab: the arrow keys move
+// within it, and it selects its first row when it takes the focus.
+class ResultsTable : public QTableView {
+  public:
+    explicit ResultsTable(QAbstractItemModel* model) {
+        setObjectName("results_table");
+        setModel(model);
+        setSelectionBehavior(QAbstractItemView::SelectRows);
+        setSelectionMode(QAbstractItemView::SingleSelection);
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+        setTabKeyNavigation(false);
+        setWordWrap(false);
+        setTextElideMode(Qt::ElideRight);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        verticalHeader()->hide();
+        verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+        QHeaderView* header = horizontalHeader();
+        header->setSortIndicatorClearable(true);
+        header->setSortIndicator(-1, Qt::AscendingOrder);
+        setSortingEnabled(true);
+        header->setSectionResizeMode(QHeaderView::Fixed);
+        header->setStretchLastSection(false);
+    }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QTableView::resizeEvent(event);
+        fit_columns();
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        QTableView::focusInEvent(event);
+        if (!currentIndex().isValid() && model()->rowCount() > 0) {
+            selectionModel()->setCurrentIndex(model()->index(0, 0),
+                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        }
+    }
+
+  private:
+    // The counts as wide as their widest, the outcome a third of the rest,
+    // the file and the client what is left.
+    void fit_columns() {
+        const QFontMetrics metrics = horizontalHeader()->fontMetrics();
+        const int count = metrics.horizontalAdvance("Pages") + 24;
+        const int left = std::max(0, viewport()->width() - 2 * count);
+        const int outcome = left * 3 / 10;
+        const int file = (left - outcome) * 11 / 20;
+        QHeaderView* header = horizontalHeader();
+        header->resizeSection(ResultsModel::pages, count);
+        header->resizeSection(ResultsModel::lines, count);
+        header->resizeSection(ResultsModel::file, file);
+        header->resizeSection(ResultsModel::client, left - outcome - file);
+        header->resizeSection(ResultsModel::outcome, outcome);
+    }
+};
 
 }  // namespace
 
@@ -61,7 +91,7 @@ ResultsView::ResultsView(QColor failed, QWidget* parent)
     above->addWidget(problems_);
     column->addLayout(above);
 
-    table_ = results_table(filter_);
+    table_ = new ResultsTable(filter_);
     table_->installEventFilter(this);
     detail_ = new OrganizerDetail;
     detail_->setObjectName("organizer_detail");
@@ -92,6 +122,8 @@ ResultsView::ResultsView(QColor failed, QWidget* parent)
     connect(table_, &QTableView::doubleClicked, this, &ResultsView::open_selected);
     connect(detail_, &OrganizerDetail::open_asked, this, &ResultsView::open_asked);
     connect(detail_, &OrganizerDetail::save_inspection_asked, this, &ResultsView::save_inspection_asked);
+    connect(detail_, &OrganizerDetail::line_chosen, pages_, &PageView::select_line);
+    connect(pages_, &PageView::line_chosen, detail_, &OrganizerDetail::mark_line);
     count_rows();
 }
 
@@ -106,8 +138,8 @@ void ResultsView::start_run(bool bold_labels) {
     clear();
 }
 
-void ResultsView::add(std::shared_ptr<const pellinor::OrganizerResult> result) {
-    model_->add(std::move(result));
+void ResultsView::add(std::vector<std::shared_ptr<const pellinor::OrganizerResult>> results) {
+    model_->add(std::move(results));
     count_rows();
 }
 

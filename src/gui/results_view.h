@@ -17,11 +17,12 @@ class ResultsFilter;
 class ResultsModel;
 
 // The results of the last run: a row per organizer as it is read
-// (ResultsModel), sortable by any column, "Problems only" and the number of
-// rows above it; below it the organizer selected (OrganizerDetail), and
-// beside them its pages (PageView).
-// The arrow keys move through the rows; Enter (or a double click) opens
-// the selected organizer.
+// (ResultsModel), every column in view, sortable by any, "Problems only"
+// and the number of rows above it; below it the organizer selected
+// (OrganizerDetail), and beside them its pages (PageView): a line chosen
+// below shows its box on its page, a box clicked on the page marks its
+// line. The arrow keys move through the rows; Enter (or a double click)
+// opens the selected organizer.
 class ResultsView : public QWidget {
     Q_OBJECT
 
@@ -34,7 +35,8 @@ class ResultsView : public QWidget {
     // A new run: cleared. `bold_labels`: the run writes the lines' labels
     // in bold.
     void start_run(bool bold_labels);
-    void add(std::shared_ptr<const pellinor::OrganizerResult> result);
+    // Rows for the results, at the end.
+    void add(std::vector<std::shared_ptr<const pellinor::OrganizerResult>> results);
     // "Open Organizer" and "Save Inspection PDF..." can be pressed.
     void set_actions_enabled(bool enabled);
 

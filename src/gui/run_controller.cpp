@@ -22,10 +22,14 @@ void RunController::start(pellinor::RunSettings settings, pellinor::ReadingUses 
 }
 
 void RunController::stop() {
+    request_stop();
+    wait();
+}
+
+void RunController::request_stop() {
     if (run_) {
         run_->request_stop();
     }
-    wait();
 }
 
 void RunController::wait() {

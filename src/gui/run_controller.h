@@ -24,6 +24,8 @@ class RunController : public QObject {
     // Asks a run under way to stop at the next file boundary and waits for
     // it; the run then writes nothing more.
     void stop();
+    // Asks a run under way to stop, without waiting: finished follows.
+    void request_stop();
     // Waits for the worker of the last run.
     void wait();
     bool running() const { return running_; }

@@ -2,10 +2,12 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QPalette>
 #include <QPixmap>
 #include <QSplitter>
 #include <QTabBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <stdexcept>
@@ -73,9 +75,32 @@ QWidget* slim_header(const QString& warning_colour) {
     return header;
 }
 
+OptionsSummary::OptionsSummary(QWidget* parent) : QWidget(parent) {
+    setObjectName("options_summary");
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 4, 10, 4);
+    text_ = new QLabel;
+    text_->setObjectName("options_summary_text");
+    text_->setTextFormat(Qt::PlainText);
+    text_->setWordWrap(true);
+    auto* open = new QPushButton("Sho&w options");
+    open->setObjectName("button_show_options");
+    row->addWidget(text_, 1);
+    row->addWidget(open);
+    connect(open, &QPushButton::clicked, this, &OptionsSummary::open_asked);
+}
+
+void OptionsSummary::set_text(const QString& text) {
+    text_->setText(text);
+}
+
+QString OptionsSummary::text() const {
+    return text_->text();
+}
+
 Workspace::Workspace(QWidget* header, QWidget* options, QWidget* controls, QWidget* results,
-                     KeptSettings& kept, QWidget* parent)
-    : QWidget(parent), kept_(kept), controls_(controls), results_(results) {
+                     OptionsSummary* summary, KeptSettings& kept, QWidget* parent)
+    : QWidget(parent), kept_(kept), summary_(summary), results_(results) {
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0);
@@ -86,13 +111,21 @@ Workspace::Workspace(QWidget* header, QWidget* options, QWidget* controls, QWidg
     tabs_->addTab("Results");
     tabs_->setExpanding(false);
     column_->addWidget(tabs_);
+    column_->addWidget(summary_);
 
     left_ = new QWidget;
     left_->setObjectName("options_column");
-    left_column_ = new QVBoxLayout(left_);
-    left_column_->setContentsMargins(0, 0, 0, 0);
-    left_column_->setSpacing(0);
-    left_column_->addWidget(options, 1);
+    auto* left_column = new QVBoxLayout(left_);
+    left_column->setContentsMargins(0, 0, 0, 0);
+    left_column->setSpacing(0);
+    fold_ = new QToolButton;
+    fold_->setObjectName("button_fold_options");
+    fold_->setText("Fold the options");
+    fold_->setToolTip("Fold the options to a line, so that the results take the window's width");
+    fold_->setArrowType(Qt::LeftArrow);
+    fold_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    left_column->addWidget(fold_, 0, Qt::AlignRight);
+    left_column->addWidget(options, 1);
     split_ = new QSplitter(Qt::Horizontal);
     split_->setObjectName("workspace_split");
     split_->setChildrenCollapsible(false);
@@ -105,15 +138,32 @@ Workspace::Workspace(QWidget* header, QWidget* options, QWidget* controls, QWidg
 
     connect(tabs_, &QTabBar::currentChanged, this, &Workspace::show_tab);
     connect(split_, &QSplitter::splitterMoved, this, [this] {
-        if (wide_) {
+        if (wide_ && !folded_) {
             kept_.setValue(split_key, split_->sizes().value(0));
         }
     });
+    connect(fold_, &QToolButton::clicked, this, &Workspace::fold_options);
+    connect(summary_, &OptionsSummary::open_asked, this, &Workspace::show_options);
     arrange(false);
 }
 
 void Workspace::show_results() {
-    tabs_->setCurrentIndex(results_tab);
+    if (wide_) {
+        fold_options();
+    } else {
+        tabs_->setCurrentIndex(results_tab);
+    }
+}
+
+void Workspace::show_options() {
+    folded_ = false;
+    tabs_->setCurrentIndex(options_tab);
+    show_parts();
+}
+
+void Workspace::fold_options() {
+    folded_ = true;
+    show_parts();
 }
 
 void Workspace::resizeEvent(QResizeEvent* event) {
@@ -127,25 +177,26 @@ void Workspace::arrange(bool wide) {
     }
     arranged_ = true;
     wide_ = wide;
-    tabs_->setVisible(!wide);
-    if (wide) {
-        left_column_->addWidget(controls_);
-        left_->show();
-        results_->show();
+    show_parts();
+    if (wide && !folded_) {
         const int least = left_->minimumSizeHint().width();
         const int left =
-            std::clamp(kept_.value(split_key, options_width).toInt(), least, std::max(least, width() / 2));
+            std::clamp(kept_.value(split_key, options_width).toInt(), least, std::max(least, width() / 3));
         split_->setSizes({left, std::max(1, width() - left)});
-    } else {
-        column_->addWidget(controls_);
-        show_tab(tabs_->currentIndex());
     }
 }
 
-void Workspace::show_tab(int tab) {
-    if (wide_) {
-        return;
-    }
-    left_->setVisible(tab == options_tab);
-    results_->setVisible(tab == results_tab);
+void Workspace::show_tab(int) {
+    show_parts();
+}
+
+void Workspace::show_parts() {
+    const bool results_tab_on = tabs_->currentIndex() == results_tab;
+    tabs_->setVisible(!wide_);
+    fold_->setVisible(wide_);
+    const bool options = wide_ ? !folded_ : !results_tab_on;
+    const bool results = wide_ || results_tab_on;
+    left_->setVisible(options);
+    results_->setVisible(results);
+    summary_->setVisible(results && !options);
 }

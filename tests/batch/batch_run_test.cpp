@@ -409,7 +409,7 @@ TEST_F(BatchRunTest, StoppingDuringASeparateExportWritesNoFurtherClient) {
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
         EXPECT_NE(entry.path().extension(), ".xlsx") << entry.path();
     }
-    EXPECT_THAT(panel.messages.back().text, HasSubstr("Processing 2 of 2"));
+    EXPECT_EQ(panel.messages.back().text, "Stopped before anything was written");
 }
 
 // Files read at once still reach the person file by file: the status line

@@ -79,7 +79,7 @@ TEST(Letters, TheOfficeDetailsAndNamesAsPeopleWriteThem) {
     r = testing::batch(folder, {"--letters", "--office", native_text(folder / "office.json"), "--no-timestamp",
                                 "--year", "2025"});
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
-    EXPECT_THAT(r.out, HasSubstr("The letters print no {Office Address}, {Office Email}, {Office Phone}, "
+    EXPECT_THAT(r.out, HasSubstr("The letters print no {Office Address}, {Office Phone}, {Office Email}, "
                                  "{Office Website}, {Signed By}: set the office's details"));
 }
 

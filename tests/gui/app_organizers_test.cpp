@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
 #include <QSpinBox>
@@ -18,6 +19,7 @@
 
 #include "App.h"
 #include "FileDialogs.h"
+#include "Questions.h"
 #include "app_organizers.h"
 #include "gui/gui_support.h"
 #include "kept_settings.h"
@@ -85,6 +87,12 @@ QWidget* widget_showing(app_organizers* panel, const QString& text) {
     return nullptr;
 }
 
+// The window has its first size: 800 by 800 at most, inside the screen's free area.
+bool first_size(QWidget* window) {
+    return window->width() <= 800 && window->height() <= 800 && window->width() >= 700 &&
+           window->screen()->availableGeometry().contains(window->geometry());
+}
+
 // Shown whole inside the window and outside the scrolling options.
 bool pinned_in_view(QWidget* window, app_organizers* panel, QWidget* w) {
     return in_view(window, w) && !panel->options_area()->isAncestorOf(w);
@@ -110,7 +118,7 @@ class AppOrganizersTest : public QObject, public WindowFixture {
     void theChoicesStandInTheOrderOfARunAndStartInTheirFirstState() {
         app_organizers* panel = open_window();
         QCOMPARE(window->windowTitle(), QString("Quorvane - Pellinor v.2025.0.0"));
-        QCOMPARE(window->size(), QSize(800, 800));
+        QVERIFY(first_size(window.get()));
         QVERIFY(!window->windowIcon().isNull());
         std::optional<std::tuple<int, int, int>> before;
         for (const char* name : {"combo_tax_software",
@@ -121,18 +129,26 @@ class AppOrganizersTest : public QObject, public WindowFixture {
                                  "button_generate_checkbox_list",
                                  "filtered_list_frame",
                                  "button_inspect",
+                                 "label_output_folder",
+                                 "button_output_folder",
                                  "combo_output_file_type",
                                  "button_attached_extra_sheets",
                                  "document_file_name_override",
                                  "timestamp_checkbox",
                                  "suppress_doc_label_checkbox",
                                  "bold_doc_label_checkbox",
+                                 "letters_checkbox",
+                                 "button_letter_template",
+                                 "button_office_details",
+                                 "track_checkbox",
+                                 "button_reminders",
                                  "debug_checkbox",
                                  "report_checkbox",
                                  "button_reset",
                                  "button_process_organizers",
-                                 "current_organizer",
+                                 "button_stop",
                                  "progress",
+                                 "current_organizer",
                                  "run_summary",
                                  "button_open_list",
                                  "button_open_folder",
@@ -154,7 +170,8 @@ class AppOrganizersTest : public QObject, public WindowFixture {
             QVERIFY2(!child<QCheckBox>(panel, off)->isChecked(), off);
         }
         QVERIFY(panel->run_settings().write_run_report);
-        QVERIFY(entries(panel).empty());
+        QCOMPARE(entries(panel).size(), pellinor::checklist_for(pellinor::Package::cch_axcess)->size());
+        QVERIFY(!child<QProgressBar>(panel, "progress")->isTextVisible());  // no file count before a folder
         for (const char* off :
              {"button_process_organizers", "button_open_list", "button_open_folder", "button_open_report"}) {
             QVERIFY2(!child<QPushButton>(panel, off)->isEnabled(), off);
@@ -300,7 +317,7 @@ class AppOrganizersTest : public QObject, public WindowFixture {
         child<QPushButton>(panel, "button_reset")->click();
         QCoreApplication::processEvents();
         panel = window->panel();
-        QCOMPARE(window->size(), QSize(800, 800));
+        QVERIFY(first_size(window.get()));
         QCOMPARE(child<QComboBox>(panel, "combo_tax_software")->currentText(), QString("CCH Axcess Tax"));
         QCOMPARE(child<QLabel>(panel, "label_organizer_location")->text(), QString("No folder selected"));
         QCOMPARE(child<QSpinBox>(panel, "spin_tax_year")->value(), std::stoi(pellinor::default_tax_year()));
@@ -376,7 +393,7 @@ class AppOrganizersTest : public QObject, public WindowFixture {
             child<QPushButton>(panel, "button_open_report")->click();
             const std::vector<QUrl> expected{
                 QUrl::fromLocalFile(q((dir / "Document Request List.xlsx").string())),
-                QUrl::fromLocalFile(q(dir.folder())),
+                QUrl::fromLocalFile(q(dir.path().string())),
                 QUrl::fromLocalFile(q((dir / "Document Request List Run Report.xlsx").string()))};
             QCOMPARE(opened, expected);
             window.reset();
@@ -400,12 +417,12 @@ class AppOrganizersTest : public QObject, public WindowFixture {
         QVERIFY(!child<QPushButton>(panel, "button_open_report")->isEnabled());
         child<QPushButton>(panel, "button_open_list")->click();
         QCoreApplication::processEvents();
-        // The first client's list, by file name.
-        const QString first =
-            q((dir / "Document Request List 2024_ORG_1001_DRK_IND_John_Smith.xlsx").string());
-        QCOMPARE(opened, std::vector<QUrl>{QUrl::fromLocalFile(first)});
-        QCOMPARE(child<QLabel>(panel, "current_organizer")->text(),
-                 "Cannot open " + first + ": no program on this computer opens it.");
+        // A workbook per client: their folder.
+        const QString folder = q(dir.path().string());
+        QCOMPARE(opened, std::vector<QUrl>{QUrl::fromLocalFile(folder)});
+        QCOMPARE(child<QLabel>(panel, "side_message")->text(),
+                 "Cannot open " + folder + ": no program on this computer opens it.");
+        QVERIFY(child<QLabel>(panel, "current_organizer")->text().startsWith("Data exported to"));
 
         // A run that writes nothing leaves every Open button disabled, from its start on.
         TempDir empty;
@@ -439,7 +456,7 @@ class AppOrganizersTest : public QObject, public WindowFixture {
         };
         child<QComboBox>(panel, "combo_tax_software")->setCurrentText("Drake");
         QCOMPARE(child<QLabel>(panel, "label_mapping")->text(),
-                 q("Mapping: " + (office / "drake.json").string()));
+                 q("Mapping: your office's own file, " + (office / "drake.json").string()));
         FileDialogs::set_next_file(q((dir / "2024_ORG_1001_DRK_IND_John_Smith.pdf").string()));
         child<QPushButton>(panel, "button_inspect")->click();
         panel->wait_for_run();
@@ -448,7 +465,7 @@ class AppOrganizersTest : public QObject, public WindowFixture {
         const QString inspection = opened[0].toLocalFile();
         QVERIFY(inspection.endsWith("/2024_ORG_1001_DRK_IND_John_Smith Inspection.pdf"));
         QVERIFY(QFileInfo(inspection).isFile());
-        QCOMPARE(child<QLabel>(panel, "current_organizer")->text(), "Inspection written to " + inspection);
+        QCOMPARE(child<QLabel>(panel, "side_message")->text(), "Inspection written to " + inspection);
         QVERIFY(
             !child<QPushButton>(panel, "button_process_organizers")->isEnabled());  // still no folder chosen
         QVERIFY(child<QPushButton>(panel, "button_inspect")->isEnabled());
@@ -504,13 +521,13 @@ class AppOrganizersTest : public QObject, public WindowFixture {
              w = w->nextInFocusChain()) {
             seen.insert(w);
             auto* button = qobject_cast<QPushButton*>(w);
-            if (button && button->isEnabled() && (button->focusPolicy() & Qt::TabFocus)) {
+            if (button && button->isEnabled() && button->isVisible() && (button->focusPolicy() & Qt::TabFocus)) {
                 places.push_back(reading_place(panel, button));
             }
         }
         QVERIFY(std::is_sorted(places.begin(), places.end()));
         QCOMPARE(places.size(),
-                 std::size_t{8});  // the three Open buttons wait for a run, the template for letters
+                 std::size_t{10});  // the Open buttons and Stop wait for a run, the template for letters
 
         // Every button has an Alt key, and no two things of the window share one.
         QStringList texts;
@@ -649,7 +666,7 @@ class AppOrganizersTest : public QObject, public WindowFixture {
         QVERIFY(
             child<QLabel>(panel, "current_organizer")->styleSheet().contains(dark ? "#6D8A6A" : "#A8D5A3"));
         panel->run_controls().set_text("Org: Doe | Reading page 1 of 2");  // the text alone
-        QCoreApplication::processEvents();
+        panel->run_controls().take_gathered();
         QCOMPARE(child<QLabel>(panel, "current_organizer")->text(),
                  QString("Org: Doe | Reading page 1 of 2"));
         QVERIFY(
@@ -829,7 +846,7 @@ class AppOrganizersTest : public QObject, public WindowFixture {
         const QString inspection = opened[0].toLocalFile();
         QVERIFY(QFileInfo(inspection).isFile());
         QVERIFY(!inspection.startsWith(q(dir.folder())));
-        QVERIFY(child<QLabel>(panel, "current_organizer")->text().contains("cannot be written to"));
+        QVERIFY(child<QLabel>(panel, "side_message")->text().contains("cannot be written to"));
         QFile::remove(inspection);
     }
 
@@ -848,7 +865,9 @@ class AppOrganizersTest : public QObject, public WindowFixture {
         QVERIFY(!child<QCheckBox>(panel, "track_checkbox")->isEnabled());
         child<QComboBox>(panel, "combo_output_format")->setCurrentText("One line per entry");
         child<QCheckBox>(panel, "track_checkbox")->setChecked(true);
+        Questions::set_next_answer(1);  // the bundled letter prints the office's details, which are not set
         run_from_window(panel, dir, "Drake");
+        QVERIFY(Questions::last_question().startsWith("The letters print no {Office Name}"));
         QVERIFY(std::filesystem::exists(dir / "Request Letters.docx"));
         const auto rows = pellinor::testing::shown_rows(
             pellinor::read_xlsx_sheets(dir / "Document Request List.xlsx").at(0));
@@ -857,28 +876,55 @@ class AppOrganizersTest : public QObject, public WindowFixture {
 
         FileDialogs::set_next_file(q((dir / "Document Request List.xlsx").string()));
         child<QPushButton>(panel, "button_reminders")->click();
-        QVERIFY(child<QLabel>(panel, "current_organizer")->text().startsWith("Reminders written to"));
+        QVERIFY(child<QLabel>(panel, "side_message")->text().startsWith("Reminders written to"));
+        QVERIFY(child<QLabel>(panel, "current_organizer")->text().contains("Request letters written to"));
         QVERIFY(std::filesystem::exists(dir / "Reminders.xlsx"));
         QVERIFY(std::filesystem::exists(dir / "Reminder Letters.docx"));
     }
 
-    void closingDuringARunStopsItAndWritesNothing() {
+    // "Stop" stops a run after the organizers being read and says so;
+    // closing the window during a run asks first, and stops it when the
+    // person says so. Neither writes anything of the run.
+    void stopAndCloseDuringARunWriteNothing() {
         TempDir dir;
         const auto sample = std::filesystem::path(PELLINOR_SOURCE_DIR) / "samples" / "drake" /
                             "2024_ORG_1001_DRK_IND_John_Smith.pdf";
         for (int i = 0; i < 300; ++i) {
             std::filesystem::copy_file(sample, dir / ("client_" + std::to_string(1000 + i) + ".pdf"));
         }
+        auto only_pdfs = [&] {
+            for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+                if (e.path().extension() != ".pdf") {
+                    return false;
+                }
+            }
+            return true;
+        };
         app_organizers* panel = open_window();
         child<QComboBox>(panel, "combo_tax_software")->setCurrentText("Drake");
         FileDialogs::set_next_directory(q(dir.path().string()));
         child<QPushButton>(panel, "button_path_to_organizers")->click();
+
         child<QPushButton>(panel, "button_process_organizers")->click();
+        Questions::set_next_answer(0);  // Keep Running
+        window->close();
+        QVERIFY(Questions::last_question().startsWith("A run is under way."));
+        QVERIFY(window->isVisible() && panel->run_under_way());
+        QVERIFY(child<QPushButton>(panel, "button_stop")->isEnabled());
+        child<QPushButton>(panel, "button_stop")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->run_under_way(), 60000);
+        QCoreApplication::processEvents();
+        QVERIFY2(child<QLabel>(panel, "current_organizer")->text().contains(" of 300 organizers were read: nothing was written"),
+                 qPrintable(child<QLabel>(panel, "current_organizer")->text()));
+        QVERIFY(!child<QPushButton>(panel, "button_stop")->isEnabled());
+        QVERIFY(child<QPushButton>(panel, "button_process_organizers")->isEnabled());
+        QVERIFY(only_pdfs());
+
+        child<QPushButton>(panel, "button_process_organizers")->click();
+        Questions::set_next_answer(1);  // Stop and Close
         window->close();
         QVERIFY(!panel->run_under_way());
-        for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
-            QVERIFY2(e.path().extension() == ".pdf", pellinor::path_text(e.path()).c_str());
-        }
+        QVERIFY(only_pdfs());
     }
 
     void anUnknownLogLevelStopsBeforeTheWindow() {

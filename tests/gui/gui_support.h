@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -71,6 +72,9 @@ class WindowFixture {
     void start() {
         start_dir = std::filesystem::current_path();
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, kept_dir_.path());
+        // The user's data folder (office details, own mapping files) of the tests, never the user's.
+        qputenv("XDG_DATA_HOME", kept_dir_.filePath("data").toLocal8Bit());
+        qputenv("APPDATA", kept_dir_.filePath("data").toLocal8Bit());
         pellinor::set_installation_base(PELLINOR_BUILD_DATA_DIR);
         pellinor::set_root_level(spdlog::level::warn);
     }
@@ -78,6 +82,7 @@ class WindowFixture {
     void finish() {
         window.reset();
         KeptSettings::forget_all();
+        QDir(kept_dir_.filePath("data")).removeRecursively();
         pellinor::set_user_mapping_folder({});
         std::filesystem::current_path(start_dir);
         pellinor::set_installation_base(PELLINOR_BUILD_DATA_DIR);

@@ -28,20 +28,6 @@ QString cell(const QTableView& table, int row, int column) {
     return table.model()->index(row, column).data().toString();
 }
 
-// The run report's outcome as the table words it.
-QString table_outcome(const std::string& report) {
-    for (const auto& [said, shown] :
-         std::map<std::string, QString>{{"Documents listed", "documents"},
-                                        {"No documents found", "nothing to request"},
-                                        {"Skipped: ", "skipped: "},
-                                        {"Failed: ", "failed: "}}) {
-        if (report.starts_with(said)) {
-            return shown + q(report.substr(said.size()));
-        }
-    }
-    return q("? " + report);
-}
-
 // How many pixels of `image` are near `colour`.
 int pixels_near(const QImage& image, QColor colour) {
     int found = 0;
@@ -104,21 +90,20 @@ class ResultsViewTest : public QObject, public WindowFixture {
             for (std::size_t r = 1; r < report.size(); ++r) {
                 const std::vector<std::string>& row = report[r];
                 const int at = static_cast<int>(r) - 1;
-                const QString outcome = table_outcome(row.at(column("Outcome")));
+                const QString outcome = q(row.at(column("Outcome")));  // the window's words
                 QVERIFY2(cell(table, at, ResultsModel::file) == q(row.at(column("File Name"))),
                          qPrintable(where));
                 const std::string name = row.at(column("Client Name"));
                 QCOMPARE(cell(table, at, ResultsModel::client),
                          q(name.empty() ? row.at(column("Client")) : name));
-                if (!outcome.startsWith("failed")) {
-                    QCOMPARE(cell(table, at, ResultsModel::pages),
-                             q(row.at(column("Pages Recognised")) + " of " + row.at(column("Pages"))));
+                if (!outcome.startsWith("Failed")) {
+                    QCOMPARE(cell(table, at, ResultsModel::pages), q(row.at(column("Pages"))));
                 }
                 QCOMPARE(cell(table, at, ResultsModel::lines), q(row.at(column("Documents Listed"))));
                 QCOMPARE(cell(table, at, ResultsModel::outcome), outcome);
                 const QVariant ground =
                     table.model()->index(at, ResultsModel::outcome).data(Qt::BackgroundRole);
-                QCOMPARE(ground.isValid(), outcome.startsWith("failed"));
+                QCOMPARE(ground.isValid(), outcome.startsWith("Failed"));
             }
             const QString outcomes = [&] {
                 QStringList all;
@@ -127,8 +112,8 @@ class ResultsViewTest : public QObject, public WindowFixture {
                 }
                 return all.join(",");
             }();
-            QVERIFY2(c.folder != std::string("drake") || outcomes.contains("failed"), qPrintable(outcomes));
-            QVERIFY2(c.year != 2023 || outcomes.count("skipped") == table.model()->rowCount(),
+            QVERIFY2(c.folder != std::string("drake") || outcomes.contains("Failed"), qPrintable(outcomes));
+            QVERIFY2(c.year != 2023 || outcomes.count("Skipped") == table.model()->rowCount(),
                      qPrintable(outcomes));
             finish();
         }
@@ -149,7 +134,7 @@ class ResultsViewTest : public QObject, public WindowFixture {
         QCOMPARE(count->text(), QString("6 organizers"));
         int problems = 0;
         for (int r = 0; r < 6; ++r) {
-            problems += cell(table, r, ResultsModel::outcome) != "documents";
+            problems += cell(table, r, ResultsModel::outcome) != "Documents";
         }
         QCOMPARE(problems, 2);  // one with nothing to request, one damaged
 
@@ -157,7 +142,7 @@ class ResultsViewTest : public QObject, public WindowFixture {
         QCOMPARE(table.model()->rowCount(), problems);
         QCOMPARE(count->text(), QString("2 of 6 organizers"));
         for (int r = 0; r < problems; ++r) {
-            QVERIFY(cell(table, r, ResultsModel::outcome) != "documents");
+            QVERIFY(cell(table, r, ResultsModel::outcome) != "Documents");
         }
         child<QCheckBox>(panel, "check_problems_only")->setChecked(false);
         QCOMPARE(table.model()->rowCount(), 6);
@@ -226,12 +211,15 @@ class ResultsViewTest : public QObject, public WindowFixture {
         const QUrl second = QUrl::fromLocalFile(q(results.model().result(1)->pdf_path));
         QCOMPARE(opened, (std::vector<QUrl>{second, second}));
 
+        const QString summary = child<QLabel>(panel, "run_summary")->text();
         FileDialogs::set_next_file(q((dir / "saved").string()));
         child<QPushButton>(panel, "button_save_inspection")->click();
         panel->wait_for_run();
         QVERIFY(std::filesystem::exists(dir / "saved.pdf"));
-        QVERIFY(child<QLabel>(panel, "current_organizer")->text().startsWith("Inspection written to"));
-        QCOMPARE(table.model()->rowCount(), 5);  // the results stay
+        // A side action: the run's summary and the results stay.
+        QVERIFY(child<QLabel>(panel, "side_message")->text().startsWith("Inspection written to"));
+        QCOMPARE(child<QLabel>(panel, "run_summary")->text(), summary);
+        QCOMPARE(table.model()->rowCount(), 5);
         QCOMPARE(opened.size(), std::size_t{2});
     }
 

@@ -45,6 +45,7 @@ void BatchRun::handler_preparing_data() {
     try {
         run();
     } catch (const UserError& e) {
+        outcome_.new_start_cures = e.new_start_cures();
         end_early(e.what());
     } catch (const std::exception& e) {
         root_logger().error("Internal error in the run: {}", e.what());
@@ -136,10 +137,18 @@ void BatchRun::run() {
         // finished file holds no memory beyond what the uses keep of it.
         [&](std::size_t i, FileResult result) { take_result(names[i], std::move(result)); });
     if (!all_taken) {
-        outcome_.stopped = true;
+        stopped("Stopped after " + std::to_string(outcome_.report.size()) + " of " + std::to_string(total) +
+                " organizers were read: nothing was written");
         return;
     }
     finish();
+}
+
+void BatchRun::stopped(const std::string& message) {
+    outcome_.stopped = true;
+    outcome_.message = message;
+    outcome_.emphasis = Emphasis::neutral;
+    panel_.update_current_message(message, Emphasis::neutral);
 }
 
 void BatchRun::read_by_uses(FileResult& result) const {
@@ -253,6 +262,7 @@ ReadingUse::End BatchRun::finish_uses() {
             end.message = e.what();
             end.emphasis = Emphasis::error;
             end.write_failed = true;
+            end.new_start_cures = e.new_start_cures();
         }
         if (i == 0) {
             merged.no_data = end.no_data;
@@ -261,6 +271,7 @@ ReadingUse::End BatchRun::finish_uses() {
             merged.emphasis = Emphasis::error;
         }
         merged.write_failed = merged.write_failed || end.write_failed;
+        merged.new_start_cures = merged.new_start_cures || end.new_start_cures;
         if (!end.message.empty()) {
             messages.push_back(std::move(end.message));
         }
@@ -276,13 +287,21 @@ ReadingUse::End BatchRun::finish_uses() {
 
 void BatchRun::finish() {
     ReadingUse::End end = finish_uses();
-    if (pool_.stopped()) {
-        outcome_.stopped = true;  // stopped while the uses wrote: nothing more is written or said
+    if (pool_.stopped()) {  // stopped while the uses wrote: nothing more is written
+        std::vector<std::string> written;
+        for (const std::string& file : end.written) {
+            written.push_back(shown_text(file));
+        }
+        outcome_.written = std::move(end.written);
+        stopped(written.empty() ? std::string("Stopped before anything was written")
+                                : "Stopped while the files were written: " + text::join(written, ", ") +
+                                      " written, the others not");
         return;
     }
     outcome_.written = std::move(end.written);
     outcome_.exported = !outcome_.written.empty();
     outcome_.write_failed = end.write_failed;
+    outcome_.new_start_cures = end.new_start_cures;
     outcome_.findings = std::move(end.summary);
     bool closing = true;
     if (end.no_data) {

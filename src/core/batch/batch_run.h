@@ -24,6 +24,7 @@ struct RunOutcome {
     bool stopped = false;       // stopped on request before the end
     bool ended_early =
         false;  // nothing was read: the folder could not be listed, the package has no reader ...
+    bool new_start_cures = false;  // a tracked list kept from before could not be read: nothing written
     std::vector<std::string> file_errors;
     // "Note on file {file name}: {note}" for what the run changed of what it read.
     std::vector<std::string> file_notes;
@@ -67,7 +68,7 @@ class BatchRun {
     void handler_preparing_data();
 
     // Asks the run to stop at the next file boundary; it then writes
-    // nothing more. Safe from any thread.
+    // nothing more, and says what it wrote. Safe from any thread.
     void request_stop() { pool_.stop(); }
 
     const RunOutcome& outcome() const { return outcome_; }
@@ -83,6 +84,8 @@ class BatchRun {
     void run();
     // Shows why the run ended before reading anything.
     void end_early(const std::string& message);
+    // Shows that the run stopped on request, and what it wrote.
+    void stopped(const std::string& message);
     // Takes one file's result in folder order: writes its log records, hands
     // it to the uses, adds its row to the report, records its failure.
     void take_result(const std::string& name, FileResult result);

@@ -63,6 +63,7 @@ class ReadingUse {
         // when the use gives none, is the run's no-data message.
         bool no_data = false;
         bool write_failed = false;  // a file could not be written (the message says which and why)
+        bool new_start_cures = false;  // a kept list could not be read (UserError::new_start_cures)
     };
 
     // What the run hands a use at its end.

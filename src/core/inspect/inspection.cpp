@@ -158,12 +158,14 @@ std::filesystem::path inspection_path(const std::string& pdf_path, const std::st
 
 PageOverlay inspection_overlay(const PageReading* reading, int page, const PackageInfo& package,
                                const PageFrame& frame, const std::vector<Word>& words,
-                               const std::vector<DrawnField>& widgets) {
+                               const std::vector<DrawnField>& widgets, bool banner) {
     PageOverlay o;
     o.frame = frame;
-    o.rects.push_back({{0, 0, frame.width(), banner_height}, colour::banner, 0, true});
-    o.texts.push_back({banner_text(reading, page, package), 4, (banner_height - banner_size) / 2, banner_size,
-                       colour::ink});
+    if (banner) {
+        o.rects.push_back({{0, 0, frame.width(), banner_height}, colour::banner, 0, true});
+        o.texts.push_back({banner_text(reading, page, package), 4, (banner_height - banner_size) / 2, banner_size,
+                           colour::ink});
+    }
     std::vector<DrawnField> fields;
     std::vector<BBox> boxes;
     if (reading != nullptr) {
@@ -199,7 +201,7 @@ PageOverlay inspection_overlay(const PageReading* reading, int page, const Packa
                 {f.box.x0, f.box.top, f.box.x0 + 2 + helvetica_width(win_ansi(f.text), size), f.box.bottom});
         }
     }
-    CaptionLayout layout(frame, std::move(word_boxes), boxes, banner_height, caption_size);
+    CaptionLayout layout(frame, std::move(word_boxes), boxes, banner ? banner_height : 0, caption_size);
     std::sort(fields.begin(), fields.end(), [](const DrawnField& a, const DrawnField& b) {
         return std::tie(a.box.top, a.box.x0) < std::tie(b.box.top, b.box.x0);
     });

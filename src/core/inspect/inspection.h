@@ -48,9 +48,10 @@ struct DrawnField {
 // covers no word and crosses no other box (CaptionLayout), and, near an
 // orange box on the page, the words that no box holds underlined in red.
 // `words` are the page's, `widgets` the fields drawn at their widgets.
+// Without `banner` (a window that names the page beside it), none is drawn.
 PageOverlay inspection_overlay(const PageReading* reading, int page, const PackageInfo& package,
                                const PageFrame& frame, const std::vector<Word>& words,
-                               const std::vector<DrawnField>& widgets);
+                               const std::vector<DrawnField>& widgets, bool banner = true);
 
 // What the key page says of the inspection besides the colours.
 struct InspectionKey {

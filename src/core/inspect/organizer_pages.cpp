@@ -47,7 +47,7 @@ bool read(const PageReading& page) {
 }  // namespace
 
 OrganizerPages::OrganizerPages(const OrganizerResult& result)
-    : pdf_(path_of(result.pdf_path)), package_(result.package), pages_(result.pages) {
+    : pdf_(path_of(result.pdf_path)), package_(result.package), pages_(result.pages), documents_(result.documents) {
     for (int i = 0; i < pdf_.page_count(); ++i) {
         frames_.push_back(pdf_.frame(i));
     }
@@ -56,26 +56,73 @@ OrganizerPages::OrganizerPages(const OrganizerResult& result)
 }
 
 OrganizerPages::Page OrganizerPages::page(int index, double scale) {
+    return {render(index, scale), overlay(index, true)};
+}
+
+PageOverlay OrganizerPages::overlay(int index, bool banner) {
     const PackageInfo& package = package_info(package_);
-    const PageReading* reading = reading_of_page(pages_, index);
     const PageRecord record = build_page_record(pdf_, index, package.line_gap);
-    Page page;
-    page.overlay = inspection_overlay(reading, index, package, frame(index), record.words, widgets_[index]);
-    page.image = pdf_.render(index, scale);
-    return page;
+    return inspection_overlay(reading(index), index, package, frame(index), record.words, widgets_[index], banner);
+}
+
+PdfTextDocument::Image OrganizerPages::render(int index, double scale) {
+    return pdf_.render(index, scale);
+}
+
+const PageReading* OrganizerPages::reading(int index) const {
+    return reading_of_page(pages_, index);
+}
+
+std::vector<std::optional<OrganizerPages::LinePlace>> OrganizerPages::line_places() const {
+    std::vector<std::optional<LinePlace>> places;
+    for (const std::optional<LineSource>& source : fields_of_lines(pages_, documents_)) {
+        std::optional<LinePlace> place;
+        if (source && source->field->box) {
+            place = LinePlace{source->page, *source->field->box};
+        } else if (source) {
+            for (const FormFields::Field::Widget& w : source->field->widgets) {
+                const auto on = static_cast<std::size_t>(w.page);
+                if (w.page >= 0 && on < frames_.size() && !place) {
+                    place = LinePlace{w.page, frames_[on].to_display(w.rect[0], w.rect[1], w.rect[2], w.rect[3])};
+                }
+            }
+        }
+        places.push_back(place);
+    }
+    return places;
+}
+
+std::vector<std::optional<LineSource>> fields_of_lines(const std::vector<PageReading>& pages,
+                                                       const DocumentLines& lines) {
+    std::vector<std::optional<LineSource>> sources;
+    for (const DocumentLine& line : lines) {
+        const std::string_view text = text::strip(line.text);
+        std::optional<LineSource> best;
+        std::size_t best_length = 0;
+        for (const PageReading& page : pages) {
+            for (const FieldReading& f : page.fields) {
+                const std::string_view given = field_text(f);
+                if (!read(page) || given.empty() || given.size() * 2 < text.size() ||
+                    text.find(given) == std::string_view::npos) {
+                    continue;
+                }
+                const std::size_t length = given == text ? text.size() + 1 : given.size();  // its own text first
+                if (length > best_length) {
+                    best = LineSource{page.page_number, &f};
+                    best_length = length;
+                }
+            }
+        }
+        sources.push_back(best);
+    }
+    return sources;
 }
 
 int first_page_shown(const OrganizerResult& result) {
     const std::vector<PageReading>& pages = result.pages;
-    if (!result.documents.empty()) {
-        const std::string& line = result.documents.front().text;
-        for (const PageReading& page : pages) {
-            for (const FieldReading& f : page.fields) {
-                const std::string_view given = field_text(f);
-                if (read(page) && !given.empty() && line.find(given) != std::string::npos) {
-                    return page.page_number;
-                }
-            }
+    for (const std::optional<LineSource>& source : fields_of_lines(pages, result.documents)) {
+        if (source) {
+            return source->page;
         }
     }
     const auto gave_text = std::find_if(pages.begin(), pages.end(), [](const PageReading& page) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "batch/organizer_result.h"
@@ -31,6 +32,21 @@ class OrganizerPages {
     // Page `index` (below page_count()) drawn at `scale` pixels a point,
     // and the drawing over it.
     Page page(int index, double scale);
+    // The drawing over page `index`; without `banner` none across its top.
+    PageOverlay overlay(int index, bool banner);
+    // Page `index` drawn at `scale` pixels a point.
+    PdfTextDocument::Image render(int index, double scale);
+    // What the reader read on page `index`; nullptr for a page it did not come to.
+    const PageReading* reading(int index) const;
+
+    // Where the organizer's document lines were read, line by line: the
+    // page and the box (or form field's widget) of the field that gave each
+    // (fields_of_lines); nothing for a line none gave.
+    struct LinePlace {
+        int page = 0;
+        BBox box;
+    };
+    std::vector<std::optional<LinePlace>> line_places() const;
 
   private:
     PdfTextDocument pdf_;
@@ -38,11 +54,24 @@ class OrganizerPages {
     std::vector<PageFrame> frames_;
     std::vector<PageReading> pages_;
     std::map<int, std::vector<DrawnField>> widgets_;
+    DocumentLines documents_;
 };
 
-// The page a view of `result` opens at (0-based): the first page that gave
-// the text of its first document line; else the first page a field gave
-// text on, else the first page read, else the first.
+// The field each document line came from, as the page it stands on and the
+// field: a field of a page read whose text is the line's own text, else the
+// longest field text the line holds that is at least half of it (a name
+// alone does not stand for "W-2: Ortiz Consulting"); nothing for a line no
+// field gave.
+struct LineSource {
+    int page = 0;
+    const FieldReading* field = nullptr;
+};
+std::vector<std::optional<LineSource>> fields_of_lines(const std::vector<PageReading>& pages,
+                                                       const DocumentLines& lines);
+
+// The page a view of `result` opens at (0-based): the page of the field
+// that gave its first document line (fields_of_lines); else the first page
+// a field gave text on, else the first page read, else the first.
 int first_page_shown(const OrganizerResult& result);
 
 }  // namespace pellinor

@@ -108,7 +108,7 @@ void require_not_a_letters_file(const std::filesystem::path& template_path, cons
 
 std::string office_details_note(const WordTemplate& letters_template, const OfficeDetails& office) {
     std::vector<std::string> used;
-    for (const auto& [name, value] : office.fields()) {
+    for (const std::string& name : OfficeDetails::names()) {
         if (letters_template.uses(name)) {
             used.push_back(name);
         }

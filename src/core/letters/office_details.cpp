@@ -35,6 +35,14 @@ std::map<std::string, std::string> OfficeDetails::fields() const {
     return out;
 }
 
+std::vector<std::string> OfficeDetails::names() {
+    std::vector<std::string> out;
+    for (const Member& m : members) {
+        out.emplace_back(m.name);
+    }
+    return out;
+}
+
 OfficeDetails OfficeDetails::read(const std::filesystem::path& file) {
     const std::string shown = path_text(file);
     std::ifstream in(file, std::ios::binary);

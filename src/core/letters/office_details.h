@@ -21,6 +21,8 @@ struct OfficeDetails {
     // What they fill: {Office Name}, {Office Address}, {Office Phone},
     // {Office Email}, {Office Website} and {Signed By}.
     std::map<std::string, std::string> fields() const;
+    // Their names, in that order.
+    static std::vector<std::string> names();
 
     // Reads a details file: a JSON object with the placeholders' names as
     // members ("Office Address" as text or a list of lines; members missing

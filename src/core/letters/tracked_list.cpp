@@ -227,7 +227,8 @@ std::optional<TrackedList> TrackedList::read(const std::filesystem::path& path, 
             list.not_values = std::move(workbook.not_values);
         }
     } catch (const PackageReadError& e) {
-        throw TrackingError(std::string(e.what()) + ". To carry over what the office typed, " + cure(list.shown_path));
+        throw TrackingError(std::string(e.what()) + ". To carry over what the office typed, " + cure(list.shown_path),
+                            true);
     }
     // The header: the first row of the first few that names File Name and Documents.
     for (std::size_t r = 0; r < std::min(grid.size(), header_rows_searched); ++r) {
@@ -239,7 +240,8 @@ std::optional<TrackedList> TrackedList::read(const std::filesystem::path& path, 
                     throw TrackingError("The tracked list " + list.shown_path + " has two columns \"" + *column +
                                         "\" (" + column_letters(at->second) + " and " + column_letters(c) +
                                         "): rename or remove one of them, so that it is plain which holds what was "
-                                        "typed, and run again");
+                                        "typed, and run again",
+                                        true);
                 }
                 tracked = tracked || std::find(tracking_columns.begin(), tracking_columns.end() - 1, *column) !=
                                          tracking_columns.end() - 1;
@@ -262,7 +264,8 @@ std::optional<TrackedList> TrackedList::read(const std::filesystem::path& path, 
         if (tracked && file != documents) {
             throw TrackingError("The tracked list " + list.shown_path + " has no column \"" +
                                 (file ? documents_column : file_column) + "\", which tells its lines apart: " +
-                                cure(list.shown_path));
+                                cure(list.shown_path),
+                                true);
         }
         if (!tracked || !file) {
             continue;
@@ -286,7 +289,8 @@ std::optional<TrackedList> TrackedList::read(const std::filesystem::path& path, 
                 name = name.empty() ? "Column " + column_letters(c) : name;
                 if (!own.insert(header_key(name)).second) {
                     throw TrackingError("The tracked list " + list.shown_path + " has two columns \"" + name +
-                                        "\": rename one of them and run again");
+                                        "\": rename one of them and run again",
+                                        true);
                 }
             }
             list.columns.push_back(name);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <stdexcept>
+#include <string>
 
 namespace pellinor {
 
@@ -10,7 +11,16 @@ namespace pellinor {
 // Any other exception is a fault of the program, reported as such.
 class UserError : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    // `new_start_cures`: what cannot be read is a file kept from the runs
+    // before (a tracked list), and starting anew, carrying nothing of it
+    // over, would get past the failure: the window offers that.
+    explicit UserError(const std::string& message, bool new_start_cures = false)
+        : std::runtime_error(message), new_start_cures_(new_start_cures) {}
+
+    bool new_start_cures() const { return new_start_cures_; }
+
+  private:
+    bool new_start_cures_;
 };
 
 }  // namespace pellinor
