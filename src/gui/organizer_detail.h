@@ -28,6 +28,7 @@ class OrganizerDetail : public QWidget {
     void set_actions_enabled(bool enabled);
     // Marks document line `line` as the one chosen (-1: none).
     void mark_line(int line);
+    int marked_line() const { return marked_; }
 
     // The lines as shown (plain text), and the outcome as shown.
     QString lines_text() const;

@@ -75,19 +75,20 @@ void draw_overlay(QPainter& painter, const pellinor::PageOverlay& overlay, doubl
     }
 }
 
-// The key of the drawing's colours, as the inspection's key page says them.
+// The key of the drawing's colours, as the inspection's key page says them:
+// two items a row, each swatch beside its words.
 QString key_html() {
     namespace colour = pellinor::inspection_colour;
-    auto swatch = [](const pellinor::Colour& c, const QString& what, bool underline = false) {
+    auto item = [](const pellinor::Colour& c, const QString& what, bool underline = false) {
         const QString name = colour_of(c).name();
-        return (underline ? "<span style=\"color:" + name + "\"><u>&nbsp;abc&nbsp;</u></span> "
-                          : "<span style=\"color:" + name + "; font-size:large\">&#9633;</span> ") +
-               what;
+        const QString swatch = underline ? "<span style=\"color:" + name + "\"><u>abc</u></span>"
+                                         : "<span style=\"color:" + name + "; font-size:large\">&#9633;</span>";
+        return "<td>" + swatch + "</td><td style=\"padding-right:8px\">" + what + "</td>";
     };
-    return swatch(colour::label, "where the form's label is looked for") + "&nbsp;&nbsp; " +
-           swatch(colour::found, "a field that gave text") + "&nbsp;&nbsp; " +
-           swatch(colour::empty, "a field that gave nothing") + "&nbsp;&nbsp; " +
-           swatch(colour::nearby, "words near an empty field that no field read", true);
+    return "<table cellspacing=\"0\" cellpadding=\"1\"><tr>" + item(colour::label, "where the form's label is looked for") +
+           item(colour::found, "a field that gave text") + "</tr><tr>" +
+           item(colour::empty, "a field that gave nothing") +
+           item(colour::nearby, "words near an empty field that no field read", true) + "</tr></table>";
 }
 
 }  // namespace

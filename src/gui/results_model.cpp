@@ -2,8 +2,20 @@
 
 #include <QFont>
 #include <QPalette>
+#include <algorithm>
+#include <cmath>
 
 using Outcome = pellinor::ReportRow::Outcome;
+
+double contrast(const QColor& a, const QColor& b) {
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 ResultsModel::ResultsModel(QColor failed, QObject* parent) : QAbstractTableModel(parent), failed_(failed) {}
 

@@ -8,6 +8,11 @@
 
 #include "batch/organizer_result.h"
 
+// The contrast of two colours, from 1 (the same) to 21 (black on white), as
+// the accessibility guidelines reckon it from their relative luminance;
+// text reads at 4.5 or more.
+double contrast(const QColor& a, const QColor& b);
+
 // The results of a run, one row per organizer in the order they were read
 // (the folder's, as the list's): "File", "Client" (names as people write
 // them, else the client number), "Pages" (the organizer's; the forms read

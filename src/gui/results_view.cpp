@@ -8,6 +8,7 @@
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <array>
 
 #include "organizer_detail.h"
 #include "page_view.h"
@@ -33,6 +34,7 @@ class ResultsTable : public QTableView {
         setTextElideMode(Qt::ElideRight);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         verticalHeader()->hide();
+        darken_selection();
         verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
         QHeaderView* header = horizontalHeader();
         header->setSortIndicatorClearable(true);
@@ -40,6 +42,14 @@ class ResultsTable : public QTableView {
         setSortingEnabled(true);
         header->setSectionResizeMode(QHeaderView::Fixed);
         header->setStretchLastSection(false);
+        connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+            measure(first, last);
+            fit_columns();
+        });
+        connect(model, &QAbstractItemModel::modelReset, this, [this] {
+            widest_ = {};
+            fit_columns();
+        });
     }
 
   protected:
@@ -56,21 +66,59 @@ class ResultsTable : public QTableView {
     }
 
   private:
-    // The counts as wide as their widest, the outcome a third of the rest,
-    // the file and the client what is left.
+    // The selected row's ground darkened until its text reads at 4.5:1
+    // (the desktop's blue is lighter than that in some appearances).
+    void darken_selection() {
+        QPalette p = palette();
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            const QColor text = p.color(group, QPalette::HighlightedText);
+            QColor ground = p.color(group, QPalette::Highlight);
+            for (int i = 0; i < 20 && contrast(text, ground) < 4.5; ++i) {
+                ground = text.lightness() > 127 ? ground.darker(110) : ground.lighter(110);
+            }
+            p.setColor(group, QPalette::Highlight, ground);
+        }
+        setPalette(p);
+    }
+
+    // The widest texts of the file, client and outcome of rows `first` to `last`.
+    void measure(int first, int last) {
+        const QFontMetrics metrics = fontMetrics();
+        for (int r = first; r <= last; ++r) {
+            for (const int c : {int(ResultsModel::file), int(ResultsModel::client), int(ResultsModel::outcome)}) {
+                const int width = metrics.horizontalAdvance(model()->index(r, c).data().toString());
+                widest_[static_cast<std::size_t>(c)] = std::max(widest_[static_cast<std::size_t>(c)], width);
+            }
+        }
+    }
+
+    // The counts as wide as their headings; the file and the client as wide
+    // as their widest texts, the outcome the rest. Where that leaves the
+    // outcome less than a quarter, the file and the client share the rest
+    // as their widths ask.
     void fit_columns() {
         const QFontMetrics metrics = horizontalHeader()->fontMetrics();
+        const int padding = 16;
         const int count = metrics.horizontalAdvance("Pages") + 24;
         const int left = std::max(0, viewport()->width() - 2 * count);
-        const int outcome = left * 3 / 10;
-        const int file = (left - outcome) * 11 / 20;
+        auto need = [&](int column, const char* heading) {
+            return std::max(widest_[static_cast<std::size_t>(column)], metrics.horizontalAdvance(heading) + 16) +
+                   padding;
+        };
+        const int file_need = need(ResultsModel::file, "File");
+        const int client_need = need(ResultsModel::client, "Client");
+        const int names = std::min(file_need + client_need,
+                                   std::max(left - need(ResultsModel::outcome, "Outcome"), left * 3 / 4));
+        const int file = file_need + client_need > 0 ? names * file_need / (file_need + client_need) : 0;
         QHeaderView* header = horizontalHeader();
         header->resizeSection(ResultsModel::pages, count);
         header->resizeSection(ResultsModel::lines, count);
         header->resizeSection(ResultsModel::file, file);
-        header->resizeSection(ResultsModel::client, left - outcome - file);
-        header->resizeSection(ResultsModel::outcome, outcome);
+        header->resizeSection(ResultsModel::client, names - file);
+        header->resizeSection(ResultsModel::outcome, left - names);
     }
+
+    std::array<int, ResultsModel::column_count> widest_{};
 };
 
 }  // namespace

@@ -1,10 +1,11 @@
 // Saves a PNG of the window after a run over a folder, with the first
-// organizer that gave documents selected and its page drawn, so the look
-// can be checked by eye (OUT.png, and OUT-panel.png with the whole
-// scrolling column of options), at a window size and in the light or a
-// dark appearance:
+// organizer that gave documents selected and its page drawn (or, with
+// "before", with the folder chosen and no run yet), so the look can be
+// checked by eye (OUT.png, and OUT-panel.png with the whole scrolling
+// column of options), at a window size and in the light or a dark
+// appearance:
 //
-//   QT_QPA_PLATFORM=offscreen pellinor-screenshot FOLDER PACKAGE OUT.png [WIDTHxHEIGHT] [dark]
+//   QT_QPA_PLATFORM=offscreen pellinor-screenshot FOLDER PACKAGE OUT.png [WIDTHxHEIGHT] [dark] [before]
 //
 // The user's kept settings are neither read nor changed.
 #include <QApplication>
@@ -55,7 +56,7 @@ void select_first_with_documents(ResultsView& results) {
     QTableView& table = results.table();
     int row = 0;
     for (int r = 0; r < table.model()->rowCount(); ++r) {
-        if (table.model()->index(r, ResultsModel::outcome).data().toString() == "documents") {
+        if (table.model()->index(r, ResultsModel::outcome).data().toString() == "Documents") {
             row = r;
             break;
         }
@@ -77,21 +78,24 @@ void select_first_with_documents(ResultsView& results) {
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    if (argc < 4 || argc > 6) {
-        std::fprintf(stderr, "Usage: pellinor-screenshot FOLDER PACKAGE OUT.png [WIDTHxHEIGHT] [dark]\n");
+    if (argc < 4 || argc > 7) {
+        std::fprintf(stderr, "Usage: pellinor-screenshot FOLDER PACKAGE OUT.png [WIDTHxHEIGHT] [dark] [before]\n");
         return 64;
     }
     QSize size(800, 800);
     bool dark = false;
+    bool before = false;
     for (int i = 4; i < argc; ++i) {
         const QString option = QString::fromLocal8Bit(argv[i]);
         const QStringList parts = option.split('x');
         if (option == "dark") {
             dark = true;
+        } else if (option == "before") {
+            before = true;
         } else if (parts.size() == 2 && parts[0].toInt() > 0 && parts[1].toInt() > 0) {
             size = QSize(parts[0].toInt(), parts[1].toInt());
         } else {
-            std::fprintf(stderr, "pellinor-screenshot: not a size or \"dark\": %s\n", argv[i]);
+            std::fprintf(stderr, "pellinor-screenshot: not a size, \"dark\" or \"before\": %s\n", argv[i]);
             return 64;
         }
     }
@@ -110,13 +114,17 @@ int main(int argc, char** argv) {
     panel->findChild<QComboBox*>("combo_tax_software")->setCurrentText(QString::fromLocal8Bit(argv[2]));
     FileDialogs::set_next_directory(QString::fromLocal8Bit(argv[1]));
     panel->findChild<QPushButton*>("button_path_to_organizers")->click();
-    panel->findChild<QPushButton*>("button_process_organizers")->click();
-    panel->wait_for_run();
+    if (!before) {
+        panel->findChild<QPushButton*>("button_process_organizers")->click();
+        panel->wait_for_run();
+    }
     // The run's last changes, then the layout they ask for.
     for (int i = 0; i < 3; ++i) {
         QApplication::processEvents();
     }
-    select_first_with_documents(panel->results());
+    if (!before) {
+        select_first_with_documents(panel->results());
+    }
     // The window as seen, and the whole column in one picture beside it.
     const QString out = QString::fromLocal8Bit(argv[3]);
     QString whole = out;

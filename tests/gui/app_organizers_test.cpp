@@ -880,6 +880,23 @@ class AppOrganizersTest : public QObject, public WindowFixture {
         QVERIFY(child<QLabel>(panel, "current_organizer")->text().contains("Request letters written to"));
         QVERIFY(std::filesystem::exists(dir / "Reminders.xlsx"));
         QVERIFY(std::filesystem::exists(dir / "Reminder Letters.docx"));
+        QVERIFY(child<QPushButton>(panel, "button_open_reminders")->isEnabled());
+
+        // A tracked list that cannot be read stops the run; a new list is started only when the office says so.
+        std::filesystem::remove(dir / "Reminders.xlsx");
+        pellinor::testing::write_file(dir / "Document Request List.xlsx", "damaged");
+        child<QCheckBox>(panel, "letters_checkbox")->setChecked(false);
+        Questions::set_next_answer(2);  // Cancel
+        child<QPushButton>(panel, "button_process_organizers")->click();
+        panel->wait_for_run();
+        QVERIFY(Questions::last_question().contains("Start a new list"));
+        QCOMPARE(pellinor::testing::read_file(dir / "Document Request List.xlsx"), std::string("damaged"));
+        Questions::set_next_answer(1);  // Start a New List
+        child<QPushButton>(panel, "button_process_organizers")->click();
+        panel->wait_for_run();
+        panel->wait_for_run();  // the run started by the answer
+        QVERIFY(pellinor::testing::read_file(dir / "Document Request List.xlsx") != "damaged");
+        QVERIFY(std::filesystem::is_directory(dir / "Previous Lists"));  // the damaged one kept
     }
 
     // "Stop" stops a run after the organizers being read and says so;

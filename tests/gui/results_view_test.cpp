@@ -1,4 +1,7 @@
 #include <QCheckBox>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTextBrowser>
 #include <QLabel>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -40,6 +43,26 @@ int pixels_near(const QImage& image, QColor colour) {
         }
     }
     return found;
+}
+
+// A desktop's dark appearance.
+QPalette dark_palette() {
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(45, 45, 48));
+    p.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    p.setColor(QPalette::Base, QColor(30, 30, 32));
+    p.setColor(QPalette::Text, QColor(230, 230, 230));
+    p.setColor(QPalette::Highlight, QColor(42, 130, 218));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    return p;
+}
+
+// Whether column `c` of `table` shows whole in its view, with no scrolling across.
+bool column_in_view(const QTableView& table, int c) {
+    const QHeaderView* header = table.horizontalHeader();
+    const int x = header->sectionViewportPosition(c);
+    return !table.horizontalScrollBar()->isVisible() && x >= 0 && header->sectionSize(c) > 0 &&
+           x + header->sectionSize(c) <= table.viewport()->width();
 }
 
 }  // namespace
@@ -253,12 +276,144 @@ class ResultsViewTest : public QObject, public WindowFixture {
             for (QWidget* w : needed()) {
                 QVERIFY2(in_view(window.get(), w), qPrintable(w->objectName()));
             }
+            // Every column in view; the names wide enough to read, cut at their end if at all.
+            const QTableView& table = panel->results().table();
+            for (int c = 0; c < ResultsModel::column_count; ++c) {
+                QVERIFY2(column_in_view(table, c), qPrintable(QString("column %1 at %2x%3").arg(c).arg(size.width()).arg(size.height())));
+            }
+            for (const int c : {int(ResultsModel::file), int(ResultsModel::client)}) {
+                QVERIFY(table.horizontalHeader()->sectionSize(c) > table.fontMetrics().horizontalAdvance("Ann Lee") + 8);
+            }
+            QCOMPARE(table.textElideMode(), Qt::ElideRight);
             QCOMPARE(panel->options_area()->isVisible(), workspace.wide());
         }
         workspace.tabs().setCurrentIndex(0);
         QVERIFY(panel->options_area()->isVisible());
         QVERIFY(!panel->results().isVisible());
         QVERIFY(in_view(window.get(), child<QPushButton>(panel, "button_process_organizers")));
+    }
+
+    // Every state of a row reads at 4.5:1 or more against its ground, in
+    // the light appearance and the dark one.
+    void everyRowStateReadsInBothAppearances() {
+        using Outcome = pellinor::ReportRow::Outcome;
+        QCOMPARE(contrast(Qt::black, Qt::white), 21.0);
+        QCOMPARE(contrast(QColor("#767676"), Qt::white) > 4.5, true);  // the lightest grey that reads on white
+        QCOMPARE(contrast(QColor("#777777"), Qt::white) < 4.5, true);
+        const QPalette light = QApplication::palette();
+        for (const bool dark : {false, true}) {
+            QApplication::setPalette(dark ? dark_palette() : light);
+            const QPalette palette = QApplication::palette();
+            ResultsModel model(QColor(dark ? RunControls::red.dark : RunControls::red.light));
+            std::vector<std::shared_ptr<const pellinor::OrganizerResult>> rows;
+            for (const Outcome outcome :
+                 {Outcome::documents_listed, Outcome::no_documents, Outcome::skipped, Outcome::failed}) {
+                auto result = std::make_shared<pellinor::OrganizerResult>();
+                result->row.outcome = outcome;
+                result->row.detail = "why";
+                rows.push_back(std::move(result));
+            }
+            model.add(rows);
+            for (int r = 0; r < model.rowCount(); ++r) {
+                for (int c = 0; c < ResultsModel::column_count; ++c) {
+                    const QModelIndex at = model.index(r, c);
+                    const QVariant fore = at.data(Qt::ForegroundRole);
+                    const QVariant ground = at.data(Qt::BackgroundRole);
+                    const QColor text = fore.isValid() ? fore.value<QColor>() : palette.color(QPalette::Text);
+                    const QColor base = ground.isValid() ? ground.value<QColor>() : palette.color(QPalette::Base);
+                    QVERIFY2(contrast(text, base) >= 4.5,
+                             qPrintable(QString("row %1 column %2 %3: %4").arg(r).arg(c).arg(dark ? "dark" : "light").arg(contrast(text, base))));
+                }
+            }
+            const ResultsView view(QColor(dark ? RunControls::red.dark : RunControls::red.light));
+            const QPalette& selected = view.table().palette();
+            QVERIFY(contrast(selected.color(QPalette::HighlightedText), selected.color(QPalette::Highlight)) >= 4.5);
+        }
+        QApplication::setPalette(light);
+    }
+
+    // A click on a document line shows the page it was read on with its box
+    // selected and in view; a click on a box marks its line. The key says
+    // what the colours mean; the page's title is its form's name.
+    void aLineAndItsBoxPointAtEachOther() {
+        TempDir dir;
+        copy_samples(dir, "drake", {"2024_ORG_1001_DRK_IND_John_Smith.pdf"});
+        app_organizers* panel = open_window();
+        window->resize(1280, 720);
+        run_from_window(panel, dir, "Drake");
+        ResultsView& results = panel->results();
+        results.table().setFocus();
+        results.table().selectRow(0);
+        PageView& pages = results.pages();
+        QTRY_VERIFY_WITH_TIMEOUT(!pages.drawing() && !pages.image().isNull(), 10000);
+        QVERIFY(in_view(window.get(), &pages.key()));
+        for (const char* meaning : {"label is looked for", "gave text", "gave nothing", "near an empty field"}) {
+            QVERIFY2(child<QLabel>(panel, "page_key")->text().contains(meaning), meaning);
+        }
+        QCOMPARE(pages.title(), QString("Wages, Pensions and Social Security"));
+        QVERIFY(child<QLabel>(panel, "page_title")->toolTip().contains("S_INC.LD"));
+        QVERIFY(pages.zoom() * 7 >= 10);  // a value's 7 points at least 10 pixels tall
+
+        const auto& result = *results.model().result(0);
+        const int last = static_cast<int>(result.documents.size()) - 1;  // on another page than the first line
+        const int first_page = pages.page();
+        emit child<QTextBrowser>(panel, "document_lines")->anchorClicked(QUrl("line:" + QString::number(last)));
+        QTRY_VERIFY_WITH_TIMEOUT(!pages.drawing(), 10000);
+        QVERIFY(pages.page() != first_page);
+        QCOMPARE(pages.selected_line(), last);
+        const std::optional<QPointF> box = pages.line_point(last);
+        QVERIFY(box.has_value());
+        const QPoint in_area = pages.area().widget()->mapTo(pages.area().viewport(), box->toPoint());
+        QVERIFY(pages.area().viewport()->rect().contains(in_area));  // scrolled into view
+
+        // Back on the first page, a click on the box of the first line marks it.
+        emit child<QTextBrowser>(panel, "document_lines")->anchorClicked(QUrl("line:0"));
+        QTRY_VERIFY_WITH_TIMEOUT(!pages.drawing() && pages.page() == first_page, 10000);
+        results.detail().mark_line(-1);
+        const std::optional<QPointF> first_box = pages.line_point(0);
+        QVERIFY(first_box.has_value());
+        QTest::mouseClick(pages.area().widget(), Qt::LeftButton, {}, first_box->toPoint());
+        QCOMPARE(results.detail().marked_line(), 0);
+        QCOMPARE(pages.selected_line(), 0);
+    }
+
+    // Tab moves between the window's parts, the table one stop of it; the
+    // first row is selected when the table takes the focus; the page turns
+    // and zooms by its keys wherever the focus is.
+    void theKeyboardMovesBetweenParts() {
+        TempDir dir;
+        copy_samples(dir, "drake");
+        app_organizers* panel = open_window();
+        run_from_window(panel, dir, "Drake");
+        ResultsView& results = panel->results();
+        QTableView& table = results.table();
+        table.clearSelection();
+        table.setCurrentIndex({});
+        auto* problems = child<QCheckBox>(panel, "check_problems_only");
+        problems->setFocus();
+        QTest::keyClick(problems, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&table));
+        QCOMPARE(table.currentIndex().row(), 0);
+        QCOMPARE(child<QLabel>(panel, "organizer_title")->text(), q(results.model().result(0)->row.file_name));
+        QTest::keyClick(&table, Qt::Key_Down);  // the second row, not the third
+        QCOMPARE(table.currentIndex().row(), 1);
+
+        PageView& pages = results.pages();
+        QTRY_VERIFY_WITH_TIMEOUT(!pages.drawing(), 10000);
+        const double zoom = pages.zoom();
+        QTest::keyClick(&table, Qt::Key_Plus, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(pages.zoom() > zoom, 10000);
+        const int page = pages.page();
+        const bool last = page + 1 == pages.page_count();
+        QTest::keyClick(&table, last ? Qt::Key_PageUp : Qt::Key_PageDown, Qt::ControlModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(pages.page(), last ? page - 1 : page + 1, 10000);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&table));
+
+        QTest::keyClick(&table, Qt::Key_Tab);  // out of the table at once
+        QVERIFY(QApplication::focusWidget() != &table);
+        QVERIFY(!table.isAncestorOf(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&table));
     }
 };
 
