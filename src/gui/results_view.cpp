@@ -94,8 +94,8 @@ class ResultsTable : public QTableView {
 
     // The counts as wide as their headings; the file and the client as wide
     // as their widest texts, the outcome the rest. Where that leaves the
-    // outcome less than a quarter, the file and the client share the rest
-    // as their widths ask.
+    // outcome less than its widest text and less than two fifths, the file
+    // and the client share three fifths as their widths ask.
     void fit_columns() {
         const QFontMetrics metrics = horizontalHeader()->fontMetrics();
         const int padding = 16;
@@ -107,8 +107,8 @@ class ResultsTable : public QTableView {
         };
         const int file_need = need(ResultsModel::file, "File");
         const int client_need = need(ResultsModel::client, "Client");
-        const int names = std::min(file_need + client_need,
-                                   std::max(left - need(ResultsModel::outcome, "Outcome"), left * 3 / 4));
+        const int names =
+            std::min(file_need + client_need, left - std::min(need(ResultsModel::outcome, "Outcome"), left * 2 / 5));
         const int file = file_need + client_need > 0 ? names * file_need / (file_need + client_need) : 0;
         QHeaderView* header = horizontalHeader();
         header->resizeSection(ResultsModel::pages, count);
