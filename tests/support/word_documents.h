@@ -62,20 +62,19 @@ inline void write_word_template(const std::filesystem::path& path, const WordTem
         "<Relationship Id=\"rId9\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
         "relationships/image\" Target=\"media/image1.png\"/>";
     PackageWriter docx;
-    if (!t.styles.empty()) {
-        overrides += "<Override PartName=\"/word/styles.xml\" ContentType=\"application/"
-                     "vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/>";
-        relationships += "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
-                         "2006/relationships/styles\" Target=\"styles.xml\"/>";
-        docx.add("word/styles.xml", declaration + "<w:styles " + w + ">" + t.styles + "</w:styles>");
-    }
-    if (!t.footnotes.empty()) {
-        overrides += "<Override PartName=\"/word/footnotes.xml\" ContentType=\"application/"
-                     "vnd.openxmlformats-officedocument.wordprocessingml.footnotes+xml\"/>";
-        relationships += "<Relationship Id=\"rId5\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
-                         "2006/relationships/footnotes\" Target=\"footnotes.xml\"/>";
-        docx.add("word/footnotes.xml", declaration + "<w:footnotes " + w + ">" + t.footnotes + "</w:footnotes>");
-    }
+    // A part named by the main document when it has something to hold.
+    auto optional_part = [&](const std::string& kind, const std::string& id, const std::string& content) {
+        if (content.empty()) {
+            return;
+        }
+        overrides += "<Override PartName=\"/word/" + kind + ".xml\" ContentType=\"application/"
+                     "vnd.openxmlformats-officedocument.wordprocessingml." + kind + "+xml\"/>";
+        relationships += "<Relationship Id=\"" + id + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+                         "2006/relationships/" + kind + "\" Target=\"" + kind + ".xml\"/>";
+        docx.add("word/" + kind + ".xml", declaration + "<w:" + kind + " " + w + ">" + content + "</w:" + kind + ">");
+    };
+    optional_part("styles", "rId2", t.styles);
+    optional_part("footnotes", "rId5", t.footnotes);
     for (const auto& [id, address] : t.links) {
         relationships += "<Relationship Id=\"" + id +
                          "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink\" "

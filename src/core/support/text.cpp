@@ -127,18 +127,11 @@ std::string_view strip_start(std::string_view s) {
 }
 
 std::string_view strip(std::string_view s) {
-    std::size_t begin = 0;
-    while (begin < s.size()) {
-        std::size_t len = 0;
-        if (!is_space(decode(s, begin, len))) {
-            break;
-        }
-        begin += len;
-    }
+    s = strip_start(s);
     // Scan forward to find the end of the last non-space code point, so
     // multi-byte sequences are never split.
-    std::size_t end = begin;
-    for (std::size_t i = begin; i < s.size();) {
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < s.size();) {
         std::size_t len = 0;
         const char32_t c = decode(s, i, len);
         i += len;
@@ -146,7 +139,7 @@ std::string_view strip(std::string_view s) {
             end = i;
         }
     }
-    return s.substr(begin, end - begin);
+    return s.substr(0, end);
 }
 
 std::u32string code_points(std::string_view s) {
