@@ -5,13 +5,14 @@
 # its function or the toolchain changes.
 
 win_libraries=(zlib libjpeg_turbo freetype qpdf poppler libxlsxwriter libzip pugixml fmt spdlog nlohmann_json
-               cli11 googletest qtbase)
+               cli11 googletest qtbase libpng libtiff leptonica tesseract)
 
 # Debian source package of each library.
 declare -A win_source=(
   [zlib]=zlib [libjpeg_turbo]=libjpeg-turbo [freetype]=freetype [qpdf]=qpdf [poppler]=poppler
   [libxlsxwriter]=libxlsxwriter [libzip]=libzip [pugixml]=pugixml [fmt]=fmtlib [spdlog]=spdlog
-  [nlohmann_json]=nlohmann-json3 [cli11]=cli11 [googletest]=googletest [qtbase]=qt6-base)
+  [nlohmann_json]=nlohmann-json3 [cli11]=cli11 [googletest]=googletest [qtbase]=qt6-base [libpng]=libpng1.6
+  [libtiff]=tiff [leptonica]=leptonica [tesseract]=tesseract)
 
 # Where the build machine's own Qt keeps its CMake files (the host tools).
 qt_host_cmake_dir=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)/cmake
@@ -140,4 +141,27 @@ build_qtbase() {
     -DFEATURE_androiddeployqt=OFF -DFEATURE_tabletevent=OFF -DFEATURE_system_pcre2=OFF \
     -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_png=OFF -DFEATURE_system_zlib=OFF -DFEATURE_system_jpeg=OFF \
     -DFEATURE_system_freetype=OFF -DFEATURE_testlib=ON
+}
+
+build_libpng() {
+  win_cmake . -DPNG_SHARED=ON -DPNG_STATIC=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DSKIP_INSTALL_PROGRAMS=ON
+}
+
+build_libtiff() {
+  # JPEG and deflate inside TIFF, as scanners write them; nothing else.
+  win_cmake . -Dtiff-tools=OFF -Dtiff-tests=OFF -Dtiff-contrib=OFF -Dtiff-docs=OFF -Dcxx=OFF -Djpeg=ON -Dzlib=ON \
+    -Dpixarlog=ON -Dold-jpeg=ON -Djbig=OFF -Dlerc=OFF -Dlzma=OFF -Dzstd=OFF -Dwebp=OFF -Dlibdeflate=OFF
+}
+
+build_leptonica() {
+  # The picture formats clients send: JPEG, PNG and TIFF.
+  win_cmake . -DSW_BUILD=OFF -DBUILD_PROG=OFF -DENABLE_ZLIB=ON -DENABLE_PNG=ON -DENABLE_JPEG=ON -DENABLE_TIFF=ON \
+    -DENABLE_GIF=OFF -DENABLE_WEBP=OFF -DENABLE_OPENJPEG=OFF
+}
+
+build_tesseract() {
+  # The recogniser alone: no training tools, no OpenMP (one page per
+  # thread is faster), no archive or network support, no debug window.
+  win_cmake . -DSW_BUILD=OFF -DBUILD_TRAINING_TOOLS=OFF -DBUILD_TESTS=OFF -DOPENMP_BUILD=OFF -DGRAPHICS_DISABLED=ON \
+    -DDISABLE_ARCHIVE=ON -DDISABLE_CURL=ON -DENABLE_LTO=OFF -DLeptonica_DIR="$sysroot/lib/cmake/leptonica"
 }

@@ -15,6 +15,7 @@
 #include "inspect/mapping_check.h"
 #include "letters/letters_use.h"
 #include "letters/office_details.h"
+#include "intake/receiving.h"
 #include "letters/reminders.h"
 #include "letters/tracking.h"
 #include "resources/package_table.h"
@@ -63,6 +64,8 @@ struct Options {
     bool mail_merge_sheet = false;
     std::string reminders;
     std::string office;  // "" for the user's own details file
+    std::string receive;  // the folder of what clients sent
+    std::string list;     // with --receive: the tracked list
 };
 
 // A bad argument: the reason, shown with the usage (exit 64).
@@ -369,10 +372,52 @@ int remind(const Options& o) {
     return reminders.lines > 0 ? exit_exported : exit_no_data;
 }
 
+// Matching what clients sent to a tracked list: no organizer is read.
+int receive(const Options& o) {
+    if (o.list.empty()) {
+        throw UsageError{"--receive needs the tracked list to match to: --list LIST"};
+    }
+    if (!o.folder.empty() || o.inspect || o.check_mapping || o.track || o.letters || !o.reminders.empty() ||
+        o.mail_merge_sheet) {
+        throw UsageError{
+            "--receive matches a folder of received documents to a tracked list alone: give no FOLDER, "
+            "--inspect, --check-mapping, --track, --letters, --reminders or --mail-merge-sheet with it"};
+    }
+    if (!o.year.empty() && !is_tax_year(o.year)) {
+        throw UsageError{"--year takes a year of four digits, not '" + o.year + "'"};
+    }
+    std::error_code ec;
+    ReceiveRequest request;
+    request.folder = std::filesystem::absolute(path_of(o.receive), ec).lexically_normal();
+    request.list = std::filesystem::absolute(path_of(o.list), ec).lexically_normal();
+    request.tax_year = o.year;  // the list's own when not given
+    request.now = static_cast<std::int64_t>(std::time(nullptr));
+    request.jobs = o.jobs;
+    ConsolePanel panel;
+    const ReceivedDocuments received = receive_documents(
+        request,
+        [&](int done, int total, const std::string& file) {
+            panel.set_progress(done, total);
+            if (!file.empty()) {
+                panel.set_text("Reading " + file);
+            }
+        },
+        nullptr);
+    std::cout << received.message << std::endl;
+    return received.rows.empty() ? exit_no_data : exit_exported;
+}
+
 int run(const Options& o) {
     const auto level = parse_level_name(o.log_level);
     if (!level) {
         throw UsageError{"unknown log level '" + o.log_level + "'"};
+    }
+    if (!o.list.empty() && o.receive.empty()) {
+        throw UsageError{"--list goes with --receive"};
+    }
+    if (!o.receive.empty()) {
+        set_up_command_line_logging(*level);
+        return receive(o);
     }
     if (!o.reminders.empty()) {
         set_up_command_line_logging(*level);
@@ -485,6 +530,11 @@ int main(int argc, char** argv) {
         "Reminders from a tracked list (no organizers are read): \"Reminders {stamp}.xlsx\" of the lines "
         "still outstanding, Reminded On set on them in the list, and with --letters reminder letters "
         "(the bundled reminder letter unless a template is given)");
+    app.add_option("--receive", o.receive,
+                   "Match the documents clients sent (a folder: PDFs, scans and photos, a subfolder per client or "
+                   "loose) to a tracked list (no organizers are read): matched lines ticked Received in the list, "
+                   "\"Received Documents.xlsx\" beside it, and a binder per client in the folder's \"Binders\"");
+    app.add_option("--list", o.list, "With --receive: the tracked list to match to");
     app.add_flag("--mail-merge-sheet", o.mail_merge_sheet,
                  "Add a sheet \"Mail Merge\": one row per client, one column per document (xlsx)");
     app.add_option("--loglevel", o.log_level)->group("");  // shown as -log in the footer

@@ -54,7 +54,8 @@ void expect_strictly_valid(const std::filesystem::path& path) {
         }
         if (ext == "rels") {
             const std::size_t rels = name.rfind("_rels/");
-            for (pugi::xml_node r : docx.read_xml(name).child("Relationships").children()) {
+            const pugi::xml_document relationships = docx.read_xml(name);
+            for (pugi::xml_node r : relationships.child("Relationships").children()) {
                 if (std::string(r.attribute("TargetMode").value()) != "External") {
                     EXPECT_TRUE(docx.has(resolve_target(name.substr(0, rels), r.attribute("Target").value())))
                         << name << " names " << r.attribute("Target").value();

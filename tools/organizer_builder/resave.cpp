@@ -2,6 +2,7 @@
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
 #include "rewrite.h"
@@ -102,6 +103,32 @@ std::string resaved(const std::string& pdf, Resave how) {
             return rewrite(pdf, move_origins);
     }
     return pdf;
+}
+
+std::vector<std::pair<std::string, int>> bookmarks(const std::string& pdf) {
+    QPDF document;
+    document.setSuppressWarnings(true);
+    document.processMemoryFile("bookmarks", pdf.data(), pdf.size());
+    std::vector<QPDFObjectHandle> pages;
+    for (const auto& page : QPDFPageDocumentHelper(document).getAllPages()) {
+        pages.push_back(page.getObjectHandle());
+    }
+    std::vector<std::pair<std::string, int>> out;
+    QPDFObjectHandle item = document.getRoot().getKey("/Outlines").getKey("/First");
+    while (item.isDictionary()) {
+        int page = -1;
+        QPDFObjectHandle destination = item.getKey("/Dest");
+        if (destination.isArray() && destination.getArrayNItems() > 0) {
+            for (std::size_t i = 0; i < pages.size(); ++i) {
+                if (pages[i].getObjGen() == destination.getArrayItem(0).getObjGen()) {
+                    page = static_cast<int>(i);
+                }
+            }
+        }
+        out.emplace_back(item.getKey("/Title").getUTF8Value(), page);
+        item = item.getKey("/Next");
+    }
+    return out;
 }
 
 }  // namespace pellinor::builder

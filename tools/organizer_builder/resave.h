@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 // Copies of an organizer as other PDF tools save it, each looking the same
 // on screen and on paper: what a reader must read alike.
@@ -15,5 +17,9 @@ enum class Resave {
 };
 
 std::string resaved(const std::string& pdf, Resave how);
+
+// A PDF's bookmarks: each top-level bookmark's title and the page (from 0)
+// it opens, in order.
+std::vector<std::pair<std::string, int>> bookmarks(const std::string& pdf);
 
 }  // namespace pellinor::builder

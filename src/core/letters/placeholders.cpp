@@ -64,8 +64,11 @@ const std::string* name_at_start(std::string_view s) {
     const std::string* best = nullptr;
     for (const std::string& name : placeholder_names()) {
         const std::string n = normalized(name);
+        if (!key.starts_with(n)) {
+            continue;
+        }
         const bool ends_word = key.size() == n.size() || !std::isalpha(static_cast<unsigned char>(key[n.size()]));
-        if (key.starts_with(n) && ends_word && (best == nullptr || name.size() > best->size())) {
+        if (ends_word && (best == nullptr || name.size() > best->size())) {
             best = &name;
         }
     }

@@ -25,63 +25,10 @@ struct Client {
     std::vector<std::string> documents;
 };
 
-// The list, read for reminders: a tracked list that exists, can be read,
-// is open in no other program and names no file outside its folder.
-TrackedList list_for_reminders(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
-        throw TrackingError("The tracked list " + path_text(path) + " does not exist: name the list the office "
-                            "keeps, the newest one written while tracking what clients send (pellinor-batch "
-                            "FOLDER --track, or \"Track what clients send\" in the window)");
-    }
-    std::optional<TrackedList> list = TrackedList::read(path);
-    if (!list) {
-        throw TrackingError(path_text(path) +
-                            " is not a tracked list: it has no columns \"File Name\" and \"Documents\" beside "
-                            "\"Status\", \"Received On\" or \"Note\". Write the list while tracking what clients "
-                            "send (pellinor-batch FOLDER --track, or \"Track what clients send\" in the window), "
-                            "keep the statuses in it, and make the reminders from it");
-    }
-    if (const auto lock = lock_file_of(path)) {
-        throw TrackingError("The tracked list " + list->shown_path + " is open in another program (" +
-                            path_text(lock->filename()) + " beside it says so): save and close it, so that "
-                            "the reminders follow what was typed in it, and make them again");
-    }
-    // A File Name names an organizer, never a folder: a list that says
-    // otherwise would have its letters written elsewhere.
-    for (std::size_t r = 0; r < list->rows.size(); ++r) {
-        if (const std::string file = list->at(r, "File Name").to_string(); leaves_folder(file)) {
-            throw TrackingError("The list " + list->shown_path + " holds \"" + text::shortened(file) +
-                                "\" in File Name (its row " + std::to_string(list->header_row + r + 2) +
-                                "), which is not an organizer's name: a File Name holds no folder. Correct it "
-                                "and make the reminders again");
-        }
-    }
-    return std::move(*list);
-}
-
-// The list's rows as a table of its columns, "Reminded On" among them.
-DataTable table_of(const TrackedList& list) {
-    std::vector<std::string> columns = list.columns;
-    if (std::find(columns.begin(), columns.end(), "Reminded On") == columns.end()) {
-        const auto received = std::find(columns.begin(), columns.end(), "Received On");
-        columns.insert(received == columns.end() ? columns.end() : received + 1, "Reminded On");
-    }
-    DataTable table(columns);
-    for (std::size_t r = 0; r < list.rows.size(); ++r) {
-        DataTable::Row row;
-        for (const std::string& c : columns) {
-            row.push_back(list.at(r, c));
-        }
-        table.append_row(std::move(row));
-    }
-    return table;
-}
-
 }  // namespace
 
 Reminders write_reminders(const ReminderRequest& request) {
-    const TrackedList list = list_for_reminders(request.list);
+    const TrackedList list = kept_list(request.list, "make the reminders");
     std::optional<WordTemplate> letters;
     if (request.letters_template) {
         require_not_a_letters_file(*request.letters_template, request.list.parent_path());
@@ -89,7 +36,7 @@ Reminders write_reminders(const ReminderRequest& request) {
     }
     const std::string tax_year =
         !request.tax_year.empty() ? request.tax_year : !list.tax_year.empty() ? list.tax_year : default_tax_year();
-    DataTable table = table_of(list);
+    DataTable table = list.table_with("Reminded On", "Received On");
     std::vector<std::string> columns;
     for (const std::string& c : table.columns()) {
         if (c != "Change") {
@@ -190,6 +137,7 @@ Reminders write_reminders(const ReminderRequest& request) {
     }
     TrackedListExtras extras{.other_sheets = list.other_sheets, .tax_year = tax_year};
     extras.written = list.written;
+    extras.received = list.received;
     if (const auto held = write_tracked_list(list_path, list_type, table, extras, false)) {
         throw WriteError(*held);
     }

@@ -18,8 +18,9 @@ namespace {
 const std::string file_column = "File Name";
 const std::string documents_column = "Documents";
 // The hidden sheet of what the program wrote: the lines (File Name,
-// Documents), the tax year, what it wrote ("list", "reminders") and the
-// sheets it added (which are not the office's to carry).
+// Documents), the tax year, what it wrote ("list", "reminders"), the
+// sheets it added (which are not the office's to carry), its client, and
+// the documents matched to lines (the document, File Name, Documents).
 const std::string lines_sheet = "Pellinor Lines";
 constexpr std::size_t header_rows_searched = 10;
 constexpr double note_width = 60;
@@ -133,6 +134,9 @@ void read_lines_sheet(const SheetData& sheet, TrackedList& list, std::vector<std
         if (r == 1 && !at(5).empty()) {
             list.client = at(5);
         }
+        if (!at(6).empty()) {
+            list.received.push_back({at(6), {at(7), at(8)}});
+        }
     }
     list.written = std::move(written);
 }
@@ -161,6 +165,23 @@ Cell TrackedList::at(std::size_t row, const std::string& column) const {
         return column == file_column && !client.empty() ? Cell(client) : Cell();
     }
     return c >= rows[row].size() ? Cell() : rows[row][c];
+}
+
+DataTable TrackedList::table_with(const std::string& column, const std::string& after) const {
+    std::vector<std::string> names = columns;
+    if (std::find(names.begin(), names.end(), column) == names.end()) {
+        const auto at = std::find(names.begin(), names.end(), after);
+        names.insert(at == names.end() ? names.end() : at + 1, column);
+    }
+    DataTable table(names);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        DataTable::Row row;
+        for (const std::string& c : names) {
+            row.push_back(at(r, c));
+        }
+        table.append_row(std::move(row));
+    }
+    return table;
 }
 
 bool TrackedList::has(const std::string& column) const {
@@ -339,8 +360,9 @@ std::optional<std::string> write_tracked_list(const std::string& file_path, std:
             // What the program wrote, for the next run: its lines, the tax year, its sheets.
             wb.add_sheet(lines_sheet);
             wb.hide_sheet();
-            const std::vector<std::string> header{file_column, documents_column, "Tax Year", "Kind", "Sheets Written",
-                                                  "Client"};
+            const std::vector<std::string> header{file_column,      documents_column,    "Tax Year",
+                                                  "Kind",           "Sheets Written",    "Client",
+                                                  "Received Document", "Matched File Name", "Matched Documents"};
             for (std::size_t c = 0; c < header.size(); ++c) {
                 wb.write_text(0, static_cast<std::uint16_t>(c), header[c]);
             }
@@ -353,7 +375,8 @@ std::optional<std::string> write_tracked_list(const std::string& file_path, std:
                                          rows.at(r, documents_column).to_string());
                 }
             }
-            const std::size_t height = std::max<std::size_t>({written.size(), program_sheets.size(), 1});
+            const std::size_t height =
+                std::max<std::size_t>({written.size(), program_sheets.size(), extras.received.size(), 1});
             for (std::size_t r = 0; r < height; ++r) {
                 const auto row = static_cast<std::uint32_t>(r + 1);
                 if (r < written.size()) {
@@ -368,6 +391,12 @@ std::optional<std::string> write_tracked_list(const std::string& file_path, std:
                 if (r < program_sheets.size()) {
                     wb.write_text(row, 4, program_sheets[r]);
                 }
+                if (r < extras.received.size()) {
+                    const auto& [document, line] = extras.received[r];
+                    wb.write_text(row, 6, document);
+                    wb.write_text(row, 7, line.first);
+                    wb.write_text(row, 8, line.second);
+                }
             }
             if (!extras.tax_year.empty()) {
                 wb.set_property("Tax Year", extras.tax_year);
@@ -375,6 +404,39 @@ std::optional<std::string> write_tracked_list(const std::string& file_path, std:
         },
         true);
     return held ? std::optional<std::string>(document_list::file_in_use(*held)) : std::nullopt;
+}
+
+TrackedList kept_list(const std::filesystem::path& path, const std::string& step) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        throw TrackingError("The tracked list " + path_text(path) + " does not exist: name the list the office "
+                            "keeps, the newest one written while tracking what clients send (pellinor-batch "
+                            "FOLDER --track, or \"Track what clients send\" in the window)");
+    }
+    std::optional<TrackedList> list = TrackedList::read(path);
+    if (!list) {
+        throw TrackingError(path_text(path) +
+                            " is not a tracked list: it has no columns \"File Name\" and \"Documents\" beside "
+                            "\"Status\", \"Received On\" or \"Note\". Write the list while tracking what clients "
+                            "send (pellinor-batch FOLDER --track, or \"Track what clients send\" in the window), "
+                            "keep the statuses in it, and " + step + " with it");
+    }
+    if (const auto lock = lock_file_of(path)) {
+        throw TrackingError("The tracked list " + list->shown_path + " is open in another program (" +
+                            path_text(lock->filename()) + " beside it says so): save and close it, so that "
+                            "what was typed in it is read, and " + step + " again");
+    }
+    // A File Name names an organizer, never a folder: a list that says
+    // otherwise would have files written elsewhere.
+    for (std::size_t r = 0; r < list->rows.size(); ++r) {
+        if (const std::string file = list->at(r, file_column).to_string(); leaves_folder(file)) {
+            throw TrackingError("The list " + list->shown_path + " holds \"" + text::shortened(file) +
+                                "\" in File Name (its row " + std::to_string(list->header_row + r + 2) +
+                                "), which is not an organizer's name: a File Name holds no folder. Correct it "
+                                "and " + step + " again");
+        }
+    }
+    return std::move(*list);
 }
 
 TrackedLists::TrackedLists(const std::filesystem::path& folder, std::string own_prefix,

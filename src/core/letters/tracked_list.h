@@ -41,6 +41,11 @@ std::string known_status(const std::string& status);
 // A line of a list: its client (File Name) and its document line.
 using LineKey = std::pair<std::string, std::string>;
 
+// A document a client sent matched to a line: the document as "Received
+// Files" names it ("1001 Smith/W-2.pdf", "Shoe box.pdf (pages 3-4)") and
+// the line. Kept with the list, so that a later run ticks no line twice.
+using ReceivedRecord = std::pair<std::string, LineKey>;
+
 // A tracked list as a file holds it.
 struct TrackedList {
     std::filesystem::path path;
@@ -56,6 +61,8 @@ struct TrackedList {
     std::vector<std::string> not_values;
     // The lines the program wrote to it, when it says (a workbook it wrote).
     std::optional<std::multiset<LineKey>> written;
+    // The documents matched to its lines, as it keeps them (a workbook).
+    std::vector<ReceivedRecord> received;
     std::string tax_year;  // as kept with it; "" when it keeps none
     // The client of a workbook of one client's lines, which has no column
     // "File Name": as it keeps it, or as its name says.
@@ -71,6 +78,9 @@ struct TrackedList {
     std::vector<std::string> own_columns() const;
     // The clients (File Names) it holds rows of.
     std::set<std::string> clients() const;
+    // Its rows as a table of its columns, with `column` added where it has
+    // none: after `after`, or at the end when it lacks that too.
+    DataTable table_with(const std::string& column, const std::string& after = "") const;
 
     // Reads a list written as a workbook (its "Document List" sheet, else
     // its first sheet that is not hidden) or CSV, whatever order its columns
@@ -86,6 +96,13 @@ struct TrackedList {
     static std::optional<TrackedList> read(const std::filesystem::path& path, std::string_view own_prefix = "");
 };
 
+// A tracked list the office names for a step that reads it and writes it
+// again (reminders, matching what clients sent): one that exists, is a
+// tracked list, is open in no other program, and whose File Names name no
+// folder. `step` says the step in its messages ("make the reminders").
+// Throws TrackingError naming the list, what is wrong and the cure.
+TrackedList kept_list(const std::filesystem::path& path, const std::string& step);
+
 // What a tracked list's file holds besides its rows.
 struct TrackedListExtras {
     std::vector<SheetData> other_sheets;              // the office's own sheets
@@ -96,14 +113,16 @@ struct TrackedListExtras {
     std::string client;                               // of a list of one client's lines
     // The lines to record as written by the program; its rows' when not given.
     std::optional<std::multiset<LineKey>> written;
+    std::vector<ReceivedRecord> received;  // the documents matched to lines, to keep
 };
 
 // Writes a tracked list to "{file_path}.csv" (UTF-8 with a byte-order mark)
 // or "{file_path}.xlsx": its rows, Status a drop-down of `statuses` (other
 // words allowed), Received On and Reminded On dates, Note at most 60
 // characters wide and wrapped; in a workbook besides the office's own
-// sheets, and a hidden sheet of the lines written and the tax year (also a
-// document property), so that a line the office deletes stays deleted.
+// sheets, and a hidden sheet of the lines written, the documents matched to
+// lines and the tax year (also a document property), so that a line the
+// office deletes stays deleted and a document ticks its line once.
 // Replaces the file whole or not at all. Returns the file-in-use answer
 // when another program holds it open; throws WriteError on any other
 // failure.

@@ -277,6 +277,15 @@ std::optional<std::string> TrackedListUse::write_part(const Part& part, const Fi
     extras.extra_sheets = s.extra_sheets;
     extras.tax_year = s.year_version;
     extras.client = part.client;
+    // The documents matched before stay matched: their lines are not ticked again.
+    std::set<ReceivedRecord> received;
+    for (const TrackedList* list : sources_) {
+        for (const ReceivedRecord& record : list->received) {
+            if ((one_list_ || record.second.first == part.client) && received.insert(record).second) {
+                extras.received.push_back(record);
+            }
+        }
+    }
     const std::optional<std::string> held = write_tracked_list(part.path, s.file_type, rows, extras, s.bold_doc_label);
     if (!held) {
         ++written_parts_;

@@ -12,6 +12,7 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 #else
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -95,6 +96,16 @@ std::vector<std::string> program_arguments(int, char**) {
     return arguments;
 }
 
+std::string null_device() {
+    return "NUL";
+}
+
+void one_openmp_thread_here() {}  // the Windows build's OCR engine is built without OpenMP
+
+std::vector<std::filesystem::path> system_trained_data_folders() {
+    return {};
+}
+
 #else
 
 std::FILE* open_c_file(const std::filesystem::path& path, const char* mode) {
@@ -145,6 +156,26 @@ bool error_console_rewrites_lines() {
 
 std::vector<std::string> program_arguments(int argc, char** argv) {
     return {argv + std::min(argc, 1), argv + argc};
+}
+
+std::string null_device() {
+    return "/dev/null";
+}
+
+void one_openmp_thread_here() {
+    // Looked up rather than linked: the OCR library brings the OpenMP
+    // runtime where it was built with it, and this program needs none. The
+    // library asks for its teams' size itself, so only making every
+    // parallel region inactive keeps it to the calling thread.
+    using SetLevels = void (*)(int);
+    if (auto* set = reinterpret_cast<SetLevels>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"))) {
+        set(0);
+    }
+}
+
+std::vector<std::filesystem::path> system_trained_data_folders() {
+    return {"/usr/share/tesseract-ocr/5/tessdata", "/usr/share/tesseract-ocr/4.00/tessdata", "/usr/share/tessdata",
+            "/usr/local/share/tessdata"};
 }
 
 #endif

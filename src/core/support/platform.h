@@ -53,4 +53,18 @@ std::vector<std::string> program_arguments(int argc, char** argv);
 // The system's text for error number `error` (an errno value).
 std::string error_text(int error);
 
+// The file that takes and drops any output ("/dev/null", "NUL").
+std::string null_device();
+
+// Keeps a library built with OpenMP (Debian's OCR engine) to the thread
+// that calls it, so that pages read on several threads at once do not each
+// start a team of threads on the same cores. Nothing where no OpenMP
+// library is loaded.
+void one_openmp_thread_here();
+
+// Where the system keeps the OCR engine's trained data (Debian's
+// tesseract-ocr-eng), most likely first; none on Windows, whose installer
+// carries its own.
+std::vector<std::filesystem::path> system_trained_data_folders();
+
 }  // namespace pellinor
