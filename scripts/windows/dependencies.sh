@@ -12,7 +12,7 @@ declare -A win_source=(
   [zlib]=zlib [libjpeg_turbo]=libjpeg-turbo [freetype]=freetype [qpdf]=qpdf [poppler]=poppler
   [libxlsxwriter]=libxlsxwriter [libzip]=libzip [pugixml]=pugixml [fmt]=fmtlib [spdlog]=spdlog
   [nlohmann_json]=nlohmann-json3 [cli11]=cli11 [googletest]=googletest [qtbase]=qt6-base [libpng]=libpng1.6
-  [libtiff]=tiff [leptonica]=leptonica [tesseract]=tesseract)
+  [libtiff]=tiff [leptonica]=leptonlib [tesseract]=tesseract)
 
 # Where the build machine's own Qt keeps its CMake files (the host tools).
 qt_host_cmake_dir=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)/cmake

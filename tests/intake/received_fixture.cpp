@@ -87,6 +87,27 @@ void write_scan(const std::filesystem::path& path, const std::vector<builder::Ta
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+void edit_list(const std::filesystem::path& list, const LineKey& line, const std::string& column,
+               const std::string& value) {
+    const std::optional<TrackedList> read = TrackedList::read(list);
+    if (!read) {
+        throw std::runtime_error("not a tracked list");
+    }
+    DataTable table = read->table_with(column);
+    for (std::size_t r = 0; r < table.row_count(); ++r) {
+        if (LineKey{table.at(r, "File Name").to_string(), table.at(r, "Documents").to_string()} == line) {
+            table.set(r, column, Cell(value));
+        }
+    }
+    const TrackedListExtras extras{.other_sheets = read->other_sheets, .tax_year = read->tax_year,
+                                   .written = read->written, .received = read->received};
+    std::filesystem::path stem = list;
+    stem.replace_extension();
+    if (write_tracked_list(native_text(stem), "xlsx", table, extras, false)) {
+        throw std::runtime_error("the list is held open");
+    }
+}
+
 std::map<LineKey, LineState> line_states(const std::filesystem::path& list) {
     const std::optional<TrackedList> read = TrackedList::read(list);
     std::map<LineKey, LineState> out;

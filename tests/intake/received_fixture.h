@@ -43,6 +43,11 @@ enum class ScanFile { pdf, jpeg, png, tiff };
 void write_scan(const std::filesystem::path& path, const std::vector<builder::TaxDocument>& documents,
                 const builder::ScanStyle& style, ScanFile kind);
 
+// The office types `value` into `column` of the list's line `line` and
+// saves the list (its hidden records kept, as Excel keeps them).
+void edit_list(const std::filesystem::path& list, const LineKey& line, const std::string& column,
+               const std::string& value);
+
 // The list's rows as read back: each line's Status, Received On and Received Files.
 struct LineState {
     std::string status;

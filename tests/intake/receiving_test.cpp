@@ -7,7 +7,7 @@
 
 #include "intake/received_fixture.h"
 #include "organizer_builder/resave.h"
-#include "pdf/qpdf_memory.h"
+#include "pdf/pdf_text_document.h"
 #include "support/paths.h"
 #include "support/tax_year.h"
 #include "support/text.h"
@@ -42,11 +42,6 @@ std::vector<std::string> rows_of(const ReceivedDocuments& out) {
     return rows;
 }
 
-void write_file(const std::filesystem::path& path, const std::string& bytes) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 // A folder with one document of every outcome: in a client's folder (by
 // name and number, or by name alone), loose ones whose client is named in
 // them or not, and files that cannot be read.
@@ -64,9 +59,9 @@ TEST(Receiving, EveryOutcomeInItsRowTheListTickedOnlyWhereSure) {
     testing::write_documents(in / "Thu Nguyen" / "evergreen.pdf", {{"W-2", "Evergreen Staffing LLC", "Thu Nguyen"}});
     testing::write_documents(in / "k1 from riverbend.pdf", {{"K-1", "Riverbend Partners LP", "Robert Garcia"}});
     testing::write_documents(in / "unknown.pdf", {{"W-2", "Corner Store", "Pat Doe"}});
-    write_file(in / "damaged.pdf", "%PDF-1.4\nnot a PDF at all\n");
-    write_file(in / "empty.pdf", "");
-    write_file(in / "notes.txt", "call the bank");
+    testing::write_file(in / "damaged.pdf", "%PDF-1.4\nnot a PDF at all\n");
+    testing::write_file(in / "empty.pdf", "");
+    testing::write_file(in / "notes.txt", "call the bank");
     builder::DocumentSpec locked = builder::tax_documents({{"W-2", "Acme", "John A Smith"}});
     locked.user_password = "secret";
     builder::write_pdf(locked, in / "locked.pdf");
@@ -123,6 +118,108 @@ TEST(Receiving, EveryOutcomeInItsRowTheListTickedOnlyWhereSure) {
     EXPECT_TRUE(std::filesystem::exists(in / "Binders" / (garcia + " Binder.pdf")));
     EXPECT_TRUE(std::filesystem::exists(in / "Binders" / (nguyen + " Binder.pdf")));
     EXPECT_EQ(testing::read_file(in / "notes.txt"), "call the bank");
+}
+
+// A client's shoe box scanned into one PDF: split into its documents, a
+// consolidated statement ticking every line of its payer it serves, the
+// binder in the order of the client's lines with a bookmark each.
+TEST(Receiving, AShoeBoxSplitAndBoundInTheOrderOfTheLines) {
+    TempDir dir;
+    std::vector<testing::ListedClient> clients = testing::sample_clients();
+    clients[0].lines.push_back("1099-B: Vanguard Brokerage Services");
+    const std::filesystem::path list = testing::write_list(dir.path(), clients);
+    const std::filesystem::path in = dir / "Received";
+    testing::write_scan(in / "Smith John" / "shoebox.pdf",
+                        {{"1098", "Wells Home Loans", "John A Smith"},
+                         {"Consolidated 1099", "Vanguard Brokerage Services", "John A Smith", "2025", 2},
+                         {"W-2", "Acme Manufacturing Inc", "John A Smith"}},
+                        {.skew = -1, .noise = 6}, testing::ScanFile::pdf);
+
+    const ReceivedDocuments out = receive(in, list);
+    EXPECT_THAT(rows_of(out),
+                ElementsAre("Smith John/shoebox.pdf | 1 | " + smith + " | 1098 | Wells Home Loans | "
+                            "1098 Mortgage Interest: Wells Home Loans | Received",
+                            "Smith John/shoebox.pdf | 2-3 | " + smith + " | Consolidated 1099 | "
+                            "Vanguard Brokerage Services | 1099-DIV: Vanguard Brokerage Services; "
+                            "1099-B: Vanguard Brokerage Services | Received",
+                            "Smith John/shoebox.pdf | 4 | " + smith + " | W-2 | Acme Manufacturing Inc | "
+                            "W-2: Acme Manufacturing Inc | Received"));
+    EXPECT_EQ(testing::line_states(list).at({smith, "1099-B: Vanguard Brokerage Services"}).received_files,
+              "Smith John/shoebox.pdf (pages 2-3)");
+
+    const std::filesystem::path binder = in / "Binders" / (smith + " Binder.pdf");
+    EXPECT_EQ(PdfTextDocument(binder).page_count(), 4);
+    EXPECT_THAT(builder::bookmarks(testing::read_file(binder)),
+                ElementsAre(std::pair<std::string, int>{"W-2: Acme Manufacturing Inc (Smith John/shoebox.pdf)", 0},
+                            std::pair<std::string, int>{"1099-DIV: Vanguard Brokerage Services + 1099-B: Vanguard "
+                                                        "Brokerage Services (Smith John/shoebox.pdf)", 1},
+                            std::pair<std::string, int>{"1098 Mortgage Interest: Wells Home Loans "
+                                                        "(Smith John/shoebox.pdf)", 3}));
+}
+
+// Clients send over weeks: each run ticks only what is new, a document
+// matched before never ticks again (also after the office set its line
+// back), and what the office typed stays.
+TEST(Receiving, RunAfterRunNothingTickedTwiceWhatTheOfficeTypedKept) {
+    TempDir dir;
+    const std::filesystem::path list = testing::write_list(dir.path(), testing::sample_clients());
+    const std::filesystem::path in = dir / "Received";
+    testing::write_documents(in / "1003 Garcia" / "w2.pdf", {{"W-2", "Hillside Medical Group", "Robert Garcia"}});
+    testing::write_documents(in / "1003 Garcia" / "k1.pdf", {{"K-1", "Riverbend Partners LP", "Robert Garcia"}});
+    EXPECT_EQ(receive(in, list).lines_ticked, 2);
+
+    testing::edit_list(list, {garcia, "W-2: Hillside Medical Group"}, "Status", "Outstanding");
+    testing::edit_list(list, {garcia, "K-1: Riverbend Partners LP"}, "Note", "amended K-1 coming");
+    testing::write_documents(in / "1003 Garcia" / "united way.pdf",
+                             {{"Contribution", "United Way of Central Iowa", "Robert Garcia"}});
+    const ReceivedDocuments again = receive(in, list, day + 7 * 86400);
+    EXPECT_THAT(rows_of(again),
+                ElementsAre("1003 Garcia/k1.pdf | 1 | " + garcia + " | Schedule K-1 | Riverbend Partners LP | "
+                            "K-1: Riverbend Partners LP | Received",
+                            "1003 Garcia/united way.pdf | 1 | " + garcia + " | Contribution acknowledgement | United Way of Central Iowa"
+                            " | Charitable Contributions: United Way of Central Iowa | Received",
+                            "1003 Garcia/w2.pdf | 1 | " + garcia + " | W-2 | Hillside Medical Group | "
+                            "W-2: Hillside Medical Group | To review: its line was set to \"Outstanding\" after it was "
+                            "received"));
+    EXPECT_EQ(again.lines_ticked, 1);
+    const auto states = testing::line_states(list);
+    EXPECT_EQ(states.at({garcia, "W-2: Hillside Medical Group"}).status, "Outstanding");
+    EXPECT_EQ(states.at({garcia, "K-1: Riverbend Partners LP"}).received_on, "2026-12-11");
+    EXPECT_EQ(states.at({garcia, "Charitable Contributions: United Way of Central Iowa"}).received_on, "2026-12-18");
+    bool note_kept = false;
+    const auto read = TrackedList::read(list);
+    for (std::size_t r = 0; r < read->rows.size(); ++r) {
+        note_kept |= read->at(r, "Note").to_string() == "amended K-1 coming";
+    }
+    EXPECT_TRUE(note_kept);
+    // The list of each run and the first run's workbook kept.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "Previous Lists"), {}), 3);
+}
+
+// A list that cannot be used stops the run before anything is written.
+TEST(Receiving, AListThatCannotBeUsedWritesNothing) {
+    TempDir dir;
+    const std::filesystem::path in = dir / "Received";
+    testing::write_documents(in / "w2.pdf", {{"W-2", "Acme Manufacturing Inc", "John A Smith"}});
+    testing::write_file(dir / "plain.xlsx", "not a workbook");
+    const std::filesystem::path list = testing::write_list(dir.path(), testing::sample_clients());
+    testing::write_file(dir / "~$Document Request List.xlsx", "");
+    struct Case {
+        std::filesystem::path list;
+        std::string says;
+    };
+    for (const Case& c : {Case{dir / "missing.xlsx", "missing.xlsx"}, Case{dir / "plain.xlsx", "plain.xlsx"},
+                          Case{list, "open in another program"}}) {
+        try {
+            receive(in, c.list);
+            ADD_FAILURE() << c.says;
+        } catch (const UserError& e) {
+            EXPECT_THAT(e.what(), HasSubstr(c.says));
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "Received Documents.xlsx"));
+    EXPECT_FALSE(std::filesystem::exists(in / "Binders"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "Previous Lists"));
 }
 
 }  // namespace
