@@ -162,6 +162,8 @@ build_leptonica() {
 build_tesseract() {
   # The recogniser alone: no training tools, no OpenMP (one page per
   # thread is faster), no archive or network support, no debug window.
+  # It links "Ws2_32", which a case-sensitive file system does not have.
+  grep -rl 'Ws2_32' --include=CMakeLists.txt . | xargs -r sed -i 's/Ws2_32/ws2_32/g'
   win_cmake . -DSW_BUILD=OFF -DBUILD_TRAINING_TOOLS=OFF -DBUILD_TESTS=OFF -DOPENMP_BUILD=OFF -DGRAPHICS_DISABLED=ON \
     -DDISABLE_ARCHIVE=ON -DDISABLE_CURL=ON -DENABLE_LTO=OFF -DLeptonica_DIR="$sysroot/lib/cmake/leptonica"
 }

@@ -11,26 +11,31 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <map>
 #include <ctime>
 #include <stdexcept>
 
 #include "FileDialogs.h"
 #include "Questions.h"
 #include "batch/folder_listing.h"
+#include "batch/list_use.h"
 #include "batch/package_recognition.h"
 #include "checklist_section.h"
 #include "inspect/inspection.h"
 #include "letters/letters_use.h"
+#include "letters/tracked_list.h"
 #include "letters/reminders.h"
 #include "letters/word_template.h"
 #include "letters_section.h"
 #include "office_details_dialog.h"
 #include "output_sections.h"
 #include "package_section.h"
+#include "received_view.h"
 #include "results_view.h"
 #include "run_controller.h"
 #include "run_controls.h"
@@ -113,6 +118,7 @@ app_organizers::app_organizers(QWidget* parent, pellinor::SupportLog support_log
     connect(layout_, &LayoutSection::layout_chosen, letters_, &LettersSection::follow_layout);
     connect(file_, &FileSection::file_type_chosen, letters_, &LettersSection::follow_file_type);
     connect(letters_, &LettersSection::reminders_asked, this, &app_organizers::write_reminders);
+    connect(letters_, &LettersSection::received_asked, this, &app_organizers::match_received);
     connect(letters_, &LettersSection::office_details_asked, this, [this] { OfficeDetailsDialog(this).exec(); });
     column->addStretch(1);
     options_area_ = new QScrollArea;
@@ -124,9 +130,14 @@ app_organizers::app_organizers(QWidget* parent, pellinor::SupportLog support_log
 
     results_ = new ResultsView(QColor(controls_->colour(RunControls::red)));
     results_->setObjectName("results");
+    received_ = new ReceivedView;
+    received_->setObjectName("received");
+    results_stack_ = new QStackedWidget;
+    results_stack_->addWidget(results_);
+    results_stack_->addWidget(received_);
     summary_ = new OptionsSummary;
     workspace_ = new Workspace(slim_header(controls_->colour(RunControls::red)), options_area_, controls_,
-                               results_, summary_, kept_);
+                               results_stack_, summary_, kept_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(workspace_);
@@ -159,6 +170,9 @@ app_organizers::app_organizers(QWidget* parent, pellinor::SupportLog support_log
     connect(support_, &SupportSection::reset_asked, this, &app_organizers::reset_to_defaults);
     connect(controls_, &RunControls::process_asked, this, &app_organizers::start_handler_preparing_data);
     connect(controller_, &RunController::finished, this, &app_organizers::run_finished);
+    connect(controller_, &RunController::received, this, &app_organizers::receiving_finished);
+    connect(received_, &ReceivedView::confirm_asked, this, &app_organizers::confirm_received);
+    connect(received_, &ReceivedView::open_asked, this, [this](const std::string& path) { controls_->open(path); });
     new InputRules(this);
     restore_kept_choices();
 }
@@ -433,6 +447,7 @@ void app_organizers::start_run(const pellinor::RunSettings& settings, pellinor::
         controls_->clear_results();
         last_run_ = settings;
         results_->start_run(settings.bold_doc_label && settings.file_type == "xlsx");
+        results_stack_->setCurrentWidget(results_);
         workspace_->show_results();
     }
     emit reading(QString::fromStdString(settings.organizer_location + settings.only_file));
@@ -462,6 +477,96 @@ void app_organizers::run_finished(const pellinor::RunOutcome& outcome,
                                      Emphasis::strong);
     }
     controls_->open(outcome.written.front());
+}
+
+void app_organizers::match_received() {
+    const QString folder = FileDialogs::existing_directory(
+        this, "Match Received Documents: the folder of what clients sent", chooser_folder());
+    pellinor::root_logger().info("Folder selected: {}", folder.toStdString());
+    if (folder.isEmpty()) {
+        return;
+    }
+    pellinor::ReceiveRequest request;
+    request.folder = std::filesystem::path(folder.toStdU16String());
+    try {
+        // The list the office keeps beside the organizers' lists.
+        const pellinor::RunSettings settings = run_settings();
+        pellinor::TrackedLists lists(pellinor::path_of(pellinor::output_folder(settings)),
+                                     pellinor::export_prefix(settings.name_override), std::nullopt);
+        if (const pellinor::TrackedList* newest = lists.first()) {
+            request.list = newest->path;
+        }
+    } catch (const pellinor::UserError& e) {
+        controls_->show_side_message(e.what(), Emphasis::error);
+        return;
+    }
+    if (request.list.empty()) {
+        const QString list = FileDialogs::open_file(this, "The tracked list to tick", "Tracked lists (*.xlsx *.csv)",
+                                                    chooser_folder());
+        pellinor::root_logger().info("File selected: {}", list.toStdString());
+        if (list.isEmpty()) {
+            return;
+        }
+        request.list = std::filesystem::path(list.toStdU16String());
+    }
+    request.now = static_cast<std::int64_t>(std::time(nullptr));
+    start_receiving(request);
+}
+
+void app_organizers::start_receiving(const pellinor::ReceiveRequest& request) {
+    set_choices_enabled(false);
+    controls_->set_run_buttons_enabled(false);
+    controls_->clear_results();
+    controls_->set_text("Matching " + pellinor::path_text(request.folder) + " to " +
+                        pellinor::path_text(request.list));
+    emit reading(native_path(pellinor::native_text(request.folder)));
+    controller_->start_receiving(request, *controls_);
+}
+
+void app_organizers::receiving_finished(std::shared_ptr<pellinor::ReceivedDocuments> run,
+                                        const pellinor::ReceiveRequest& request, const QString& error) {
+    emit reading("");
+    set_choices_enabled(true);
+    controls_->set_run_buttons_enabled(true);
+    if (!run) {
+        controls_->show_message(error.toStdString(), Emphasis::error);
+        return;
+    }
+    last_received_ = std::move(run);
+    last_receive_ = request;
+    controls_->show_message(last_received_->message, last_received_->lines_ticked > 0 ? Emphasis::strong
+                                                                                      : Emphasis::neutral);
+    show_received();
+    results_stack_->setCurrentWidget(received_);
+    workspace_->show_results();
+}
+
+void app_organizers::show_received() {
+    std::vector<LineChoice> lines;
+    if (const std::optional<pellinor::TrackedList> list = pellinor::TrackedList::read(last_receive_.list)) {
+        std::map<std::string, std::string> names(last_received_->clients.begin(), last_received_->clients.end());
+        for (std::size_t r = 0; r < list->rows.size(); ++r) {
+            const pellinor::LineKey key{list->at(r, "File Name").to_string(), list->at(r, "Documents").to_string()};
+            const auto name = names.find(key.first);
+            lines.push_back({key, QString::fromStdString(key.second + " (" +
+                                                         (name == names.end() ? key.first : name->second) + ")")});
+        }
+    }
+    received_->show_run(*last_received_, std::move(lines));
+}
+
+void app_organizers::confirm_received(std::size_t row, const pellinor::LineKey& line) {
+    try {
+        pellinor::confirm_received(*last_received_, row, line, last_receive_);
+        controls_->show_side_message(last_received_->message, Emphasis::strong);
+    } catch (const pellinor::UserError& e) {
+        controls_->show_side_message(e.what(), Emphasis::error);
+    }
+    show_received();
+}
+
+bool app_organizers::received_shown() const {
+    return results_stack_->currentWidget() == received_;
 }
 
 std::vector<QWidget*> app_organizers::sections() const {

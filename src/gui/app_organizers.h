@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "batch/batch_run.h"
+#include "intake/receiving.h"
 #include "kept_settings.h"
 #include "support/support_log.h"
 
@@ -18,6 +19,8 @@ class LayoutSection;
 class OptionsSummary;
 class PackageSection;
 class QScrollArea;
+class QStackedWidget;
+class ReceivedView;
 class ResultsView;
 class RunControls;
 class RunController;
@@ -74,6 +77,11 @@ class app_organizers : public QWidget {
     // "Reminders from a tracked list...": chooses a tracked list and writes
     // its reminders (and reminder letters when letters are ticked) beside it.
     void write_reminders();
+    // "Match Received Documents...": chooses the folder of what clients
+    // sent, takes the newest tracked list of the output folder (or asks for
+    // one when there is none), and matches them on the worker thread; the
+    // documents found then show in the results (ReceivedView).
+    void match_received();
     // "Reset to defaults": stops the support log, forgets the kept settings
     // and asks the window to show the first state again.
     void reset_to_defaults();
@@ -86,6 +94,9 @@ class app_organizers : public QWidget {
     RunControls& run_controls() const { return *controls_; }
     QScrollArea* options_area() const { return options_area_; }
     ResultsView& results() const { return *results_; }
+    ReceivedView& received() const { return *received_; }
+    // Whether the results show the documents of a matching run.
+    bool received_shown() const;
     Workspace& workspace() const { return *workspace_; }
 
     // Asks a run under way to stop at the next file boundary and waits for
@@ -124,6 +135,14 @@ class app_organizers : public QWidget {
     // Starts a run on the worker thread with every choice locked.
     void start_run(const pellinor::RunSettings& settings, pellinor::ReadingUses uses, Making making);
     void run_finished(const pellinor::RunOutcome& outcome, const pellinor::RunSettings& settings);
+    // Starts matching on the worker thread with every choice locked.
+    void start_receiving(const pellinor::ReceiveRequest& request);
+    void receiving_finished(std::shared_ptr<pellinor::ReceivedDocuments> run,
+                            const pellinor::ReceiveRequest& request, const QString& error);
+    // The office confirms a document of the matching shown as a line.
+    void confirm_received(std::size_t row, const pellinor::LineKey& line);
+    // The documents of the last matching in the results, with every line of its list to confirm them as.
+    void show_received();
     // The sections of choices, top to bottom.
     std::vector<QWidget*> sections() const;
     void set_choices_enabled(bool enabled);
@@ -146,6 +165,10 @@ class app_organizers : public QWidget {
     RunControls* controls_ = nullptr;
     RunController* controller_ = nullptr;
     ResultsView* results_ = nullptr;
+    ReceivedView* received_ = nullptr;
+    QStackedWidget* results_stack_ = nullptr;  // the results of a list run, or of a matching
+    std::shared_ptr<pellinor::ReceivedDocuments> last_received_;
+    pellinor::ReceiveRequest last_receive_;
     Workspace* workspace_ = nullptr;
     OptionsSummary* summary_ = nullptr;
     std::size_t folder_pdfs_ = 0;  // PDFs of the organizer folder

@@ -56,7 +56,7 @@ LettersSection::LettersSection(KeptSettings& kept, QWidget* parent) : PanelSecti
         connect(letters_, &QCheckBox::toggled, w, &QWidget::setEnabled);
     }
 
-    track_ = check_box("Track what clients se&nd", "track_checkbox");
+    track_ = check_box("Track &what clients send", "track_checkbox");
     place(track_, 0, 0);
     kept_.keep(track_, "track");
     mail_merge_ = check_box("Add a mail-merge s&heet", "mail_merge_checkbox");
@@ -69,6 +69,13 @@ LettersSection::LettersSection(KeptSettings& kept, QWidget* parent) : PanelSecti
         "The lines still Outstanding in a tracked list, and reminder letters when letters are ticked");
     place(reminders);
     connect(reminders, &QPushButton::clicked, this, &LettersSection::reminders_asked);
+
+    auto* received = new QPushButton("Match Received Docume&nts...");
+    received->setObjectName("button_match_received");
+    received->setToolTip("What clients sent (PDFs, scans, photos) matched to a tracked list: its lines ticked, "
+                         "a workbook of what was found and a binder per client");
+    place(received);
+    connect(received, &QPushButton::clicked, this, &LettersSection::received_asked);
 }
 
 void LettersSection::choose_template() {

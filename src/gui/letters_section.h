@@ -41,6 +41,7 @@ class LettersSection : public PanelSection {
 
   signals:
     void reminders_asked();  // "Reminders from a tracked list..."
+    void received_asked();   // "Match Received Documents..."
     void office_details_asked();  // "Office Details..."
 
   private:

@@ -21,12 +21,42 @@ void RunController::start(pellinor::RunSettings settings, pellinor::ReadingUses 
     });
 }
 
+void RunController::start_receiving(pellinor::ReceiveRequest request, pellinor::RunPanel& panel) {
+    wait();
+    run_.reset();
+    stop_receiving_ = false;
+    running_ = true;
+    worker_ = std::thread([this, request = std::move(request), &panel] {
+        std::shared_ptr<pellinor::ReceivedDocuments> run;
+        QString error;
+        try {
+            run = std::make_shared<pellinor::ReceivedDocuments>(pellinor::receive_documents(
+                request,
+                [&panel](int done, int total, const std::string& file) {
+                    panel.set_progress(done, total);
+                    if (!file.empty()) {
+                        panel.set_text("Reading " + file);
+                    }
+                },
+                [this] { return stop_receiving_.load(); }));
+        } catch (const pellinor::UserError& e) {
+            error = QString::fromStdString(e.what());
+        } catch (const std::exception& e) {
+            error = QString::fromStdString(std::string("The matching stopped on an internal error: ") + e.what());
+        }
+        running_ = false;
+        QMetaObject::invokeMethod(
+            this, [this, run, request, error] { emit received(run, request, error); }, Qt::QueuedConnection);
+    });
+}
+
 void RunController::stop() {
     request_stop();
     wait();
 }
 
 void RunController::request_stop() {
+    stop_receiving_ = true;
     if (run_) {
         run_->request_stop();
     }

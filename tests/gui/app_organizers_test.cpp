@@ -11,6 +11,7 @@
 #include <QScrollArea>
 #include <QSettings>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -23,6 +24,10 @@
 #include "app_organizers.h"
 #include "gui/gui_support.h"
 #include "kept_settings.h"
+#include "letters/tracked_list.h"
+#include "organizer_builder/tax_documents.h"
+#include "received_view.h"
+#include "results_view.h"
 #include "resources/package_table.h"
 #include "run_controls.h"
 #include "support/installation.h"
@@ -142,6 +147,7 @@ class AppOrganizersTest : public QObject, public WindowFixture {
                                  "button_office_details",
                                  "track_checkbox",
                                  "button_reminders",
+                                 "button_match_received",
                                  "debug_checkbox",
                                  "report_checkbox",
                                  "button_reset",
@@ -527,25 +533,38 @@ class AppOrganizersTest : public QObject, public WindowFixture {
         }
         QVERIFY(std::is_sorted(places.begin(), places.end()));
         QCOMPARE(places.size(),
-                 std::size_t{10});  // the Open buttons and Stop wait for a run, the template for letters
+                 std::size_t{11});  // the Open buttons and Stop wait for a run, the template for letters
 
-        // Every button has an Alt key, and no two things of the window share one.
-        QStringList texts;
+        // Every button has an Alt key, and no two things the window shows at
+        // once share one (the options never show with their summary line,
+        // nor the organizers' results with the received documents).
+        std::vector<std::pair<QWidget*, QString>> keyed;
         for (QAbstractButton* b : panel->findChildren<QAbstractButton*>()) {
             const bool push = qobject_cast<QPushButton*>(b) != nullptr;
             QVERIFY2(!push || !QKeySequence::mnemonic(b->text()).isEmpty(), qPrintable(b->text()));
-            texts << b->text();
+            keyed.emplace_back(b, b->text());
         }
         for (QLabel* label : panel->findChildren<QLabel*>()) {
             if (label->buddy() != nullptr) {
-                texts << label->text();
+                keyed.emplace_back(label, label->text());
             }
         }
-        QSet<QString> mnemonics;
-        for (const QString& text : texts) {
-            const QString key = QKeySequence::mnemonic(text).toString();
-            QVERIFY2(key.isEmpty() || !mnemonics.contains(key), qPrintable(text));
-            mnemonics.insert(key);
+        const std::vector<std::pair<QWidget*, QWidget*>> apart{
+            {static_cast<QWidget*>(panel->options_area()), child<QWidget>(panel, "options_summary")},
+            {static_cast<QWidget*>(&panel->results()), static_cast<QWidget*>(&panel->received())}};
+        const auto never_together = [&](QWidget* a, QWidget* b) {
+            return std::any_of(apart.begin(), apart.end(), [&](const auto& pair) {
+                return (pair.first->isAncestorOf(a) && pair.second->isAncestorOf(b)) ||
+                       (pair.first->isAncestorOf(b) && pair.second->isAncestorOf(a));
+            });
+        };
+        for (std::size_t i = 0; i < keyed.size(); ++i) {
+            for (std::size_t j = i + 1; j < keyed.size(); ++j) {
+                const QString key = QKeySequence::mnemonic(keyed[i].second).toString();
+                QVERIFY2(key.isEmpty() || key != QKeySequence::mnemonic(keyed[j].second).toString() ||
+                             never_together(keyed[i].first, keyed[j].first),
+                         qPrintable(keyed[i].second + " / " + keyed[j].second));
+            }
         }
 
         child<QCheckBox>(panel, "timestamp_checkbox")->setChecked(false);
@@ -902,6 +921,56 @@ class AppOrganizersTest : public QObject, public WindowFixture {
     // "Stop" stops a run after the organizers being read and says so;
     // closing the window during a run asks first, and stops it when the
     // person says so. Neither writes anything of the run.
+    // What clients sent matched from the window to the folder's tracked
+    // list: the documents in the results, the words that decided marked on
+    // the page, and a document to review confirmed as another client's line.
+    void receivedDocumentsMatchedAndConfirmed() {
+        TempDir dir;
+        copy_samples(dir, "drake");
+        app_organizers* panel = open_window();
+        child<QCheckBox>(panel, "timestamp_checkbox")->setChecked(false);
+        child<QCheckBox>(panel, "track_checkbox")->setChecked(true);
+        child<QSpinBox>(panel, "spin_tax_year")->setValue(2025);  // the documents' year
+        run_from_window(panel, dir, "Drake");
+        const std::filesystem::path in = dir / "Received";
+        std::filesystem::create_directories(in / "Smith John");
+        pellinor::builder::write_pdf(
+            pellinor::builder::tax_documents({{"W-2", "Acme Manufacturing Inc", "John A Smith"},
+                                              {"1099-INT", "Ally Bank", "John A Smith"}}),
+            in / "Smith John" / "statements.pdf");
+
+        FileDialogs::set_next_directory(q(in.string()));
+        child<QPushButton>(panel, "button_match_received")->click();
+        panel->wait_for_run();
+        QVERIFY(panel->received_shown());
+        QVERIFY(child<QLabel>(panel, "current_organizer")->text().startsWith("Matched 2 documents"));
+        ReceivedView& view = panel->received();
+        QCOMPARE(view.model().rowCount(), 2);
+        QVERIFY2(view.model().row(0).outcome == pellinor::ReceivedOutcome::received,
+                 view.model().row(0).outcome_text().c_str());
+        QVERIFY(!view.page_image().isNull());
+        QVERIFY(view.marks_shown() >= 2);  // the form's title and the payer's name
+        QVERIFY(!view.confirm().isEnabled());  // a document that ticked its line
+
+        // The Ally Bank statement is not the Smiths' but the Patels': confirmed so.
+        view.table().selectRow(1);
+        QVERIFY(view.confirm().isEnabled());
+        const int patel = view.lines().findText("1099-INT: Ally Bank", Qt::MatchStartsWith);
+        QVERIFY(patel >= 0);
+        view.lines().setCurrentIndex(patel);
+        view.confirm().click();
+        QVERIFY(child<QLabel>(panel, "side_message")->text().contains("confirmed as"));
+        QCOMPARE(view.model().row(1).outcome, pellinor::ReceivedOutcome::received);
+        const auto list = pellinor::TrackedList::read(dir / "Document Request List.xlsx");
+        QVERIFY(list);
+        for (std::size_t r = 0; r < list->rows.size(); ++r) {
+            if (list->at(r, "Documents").to_string() == "1099-INT: Ally Bank") {
+                QCOMPARE(list->at(r, "Status").to_string(), std::string("Received"));
+            }
+        }
+        QVERIFY(std::filesystem::exists(dir / "Received Documents.xlsx"));
+    }
+
     void stopAndCloseDuringARunWriteNothing() {
         TempDir dir;
         const auto sample = std::filesystem::path(PELLINOR_SOURCE_DIR) / "samples" / "drake" /
