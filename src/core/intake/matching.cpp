@@ -53,7 +53,7 @@ std::string other_year(const ReceivedDocument& document, const std::string& tax_
 // How a line's payer is found in the document.
 struct PayerFound {
     NameFound name;
-    bool numbers = true;  // every number the line's payer carries (an account's digits) is in the document
+    bool numbers = true;  // every number the line's payer carries (an account's digits) is in the document as it is
     bool whole() const { return name.whole() && name.score >= named; }
     bool part() const { return name.matched > 0 && !whole(); }
 };
@@ -64,9 +64,16 @@ PayerFound payer_in(const ReceivedDocument& document, const ExpectedLine& line) 
         return found;
     }
     found.name = find_name(document.words, line.payer);
+    // An account's digits anywhere in the document; a short number (a
+    // branch's, a fund's) within the name as found.
+    const auto near_begin = document.words.begin() + static_cast<std::ptrdiff_t>(found.name.first);
+    const auto near_end =
+        document.words.begin() + static_cast<std::ptrdiff_t>(std::min(document.words.size(), found.name.last + 2));
     for (const std::string& w : line.payer) {
-        if (is_number(w) && w.size() >= 3 &&
-            std::find(document.words.begin(), document.words.end(), w) == document.words.end()) {
+        const bool short_number = w.size() < 3;
+        if (is_number(w) && (short_number ? found.name.matched == 0 || std::find(near_begin, near_end, w) == near_end
+                                          : std::find(document.words.begin(), document.words.end(), w) ==
+                                                document.words.end())) {
             found.numbers = false;
         }
     }

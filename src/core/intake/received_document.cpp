@@ -1,6 +1,7 @@
 #include "intake/received_document.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cctype>
 #include <cmath>
 
@@ -105,12 +106,29 @@ bool has_letters(const std::string& s) {
     return std::any_of(s.begin(), s.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
 }
 
-// Whether two payers' names are the same name.
+// The numbers among a name's compared words (a branch's, an account's).
+std::vector<std::string> numbers_in(const std::vector<std::string>& words) {
+    std::vector<std::string> out;
+    std::copy_if(words.begin(), words.end(), std::back_inserter(out), [](const std::string& w) {
+        return !w.empty() && std::all_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; });
+    });
+    return out;
+}
+
+// Whether two payers' names are the same name: alike, and with the same
+// numbers where both carry some.
 bool same_payer(const std::string& a, const std::string& b) {
     if (a.empty() || b.empty()) {
         return true;  // one names none: nothing says it is another
     }
-    const NameFound found = find_name(match_words(a), match_words(b));
+    const std::vector<std::string> a_words = match_words(a);
+    const std::vector<std::string> b_words = match_words(b);
+    const std::vector<std::string> a_numbers = numbers_in(a_words);
+    const std::vector<std::string> b_numbers = numbers_in(b_words);
+    if (!a_numbers.empty() && !b_numbers.empty() && a_numbers != b_numbers) {
+        return false;
+    }
+    const NameFound found = find_name(a_words, b_words);
     return found.whole() && found.score >= 0.85;
 }
 
