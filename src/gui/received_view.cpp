@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -81,8 +82,9 @@ QVariant ReceivedModel::data(const QModelIndex& index, int role) const {
                 default:
                     return {};
             }
-        case Qt::ToolTipRole:
-            return q(r.outcome_text() + (r.ocr ? " (read by OCR)" : ""));
+        case Qt::ToolTipRole:  // a cell's text in full, the outcome with its reason
+            return index.column() == outcome ? q(r.outcome_text() + (r.ocr ? " (read by OCR)" : ""))
+                                             : data(index, Qt::DisplayRole);
         case Qt::FontRole: {
             QFont font;
             font.setItalic(r.outcome == ReceivedOutcome::to_review);
@@ -114,7 +116,15 @@ ReceivedView::ReceivedView(QWidget* parent) : QWidget(parent), model_(new Receiv
     table_->setTabKeyNavigation(false);
     table_->setWordWrap(false);
     table_->verticalHeader()->hide();
-    table_->horizontalHeader()->setStretchLastSection(true);
+    // Every column in view: the short ones as wide as their words, the
+    // names sharing the rest, cut at their end.
+    table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table_->setTextElideMode(Qt::ElideRight);
+    QHeaderView* header = table_->horizontalHeader();
+    for (int c = 0; c < ReceivedModel::column_count; ++c) {
+        const bool short_column = c == ReceivedModel::pages || c == ReceivedModel::outcome;
+        header->setSectionResizeMode(c, short_column ? QHeaderView::ResizeToContents : QHeaderView::Stretch);
+    }
     table_->installEventFilter(this);
 
     reason_ = new QLabel;
@@ -202,7 +212,6 @@ void ReceivedView::show_run(const pellinor::ReceivedDocuments& run, std::vector<
     const int before = selected_row();
     all_lines_ = std::move(lines);
     model_->set_rows(run.rows);
-    table_->resizeColumnsToContents();
     if (model_->rowCount() > 0) {
         table_->selectRow(std::clamp(before, 0, model_->rowCount() - 1));
     }
@@ -247,9 +256,20 @@ void ReceivedView::show_selected() {
         return;
     }
     const pellinor::ReceivedRow& r = model_->row(row);
-    reason_->setText(q(r.file + (r.pages.empty() ? "" : ", page" + std::string(r.first_page == r.last_page ? " " : "s ") +
-                                                            r.pages) +
-                       ": " + r.outcome_text() + (r.ocr ? " (read by OCR)" : "")));
+    // The row in full, for a table too narrow to show it.
+    std::string says = r.file;
+    if (!r.pages.empty()) {
+        says += std::string(r.first_page == r.last_page ? ", page " : ", pages ") + r.pages;
+    }
+    if (!r.form.empty() || !r.payer.empty()) {
+        says += ": " + (r.form.empty() ? std::string("a document") : r.form) + (r.payer.empty() ? "" : " from " + r.payer);
+    }
+    if (!r.client.empty()) {
+        says += ", for " + (r.client_shown.empty() ? r.client : r.client_shown);
+    }
+    says += ". " + r.outcome_text() + (r.lines.empty() ? "" : " as " + pellinor::text::join(r.lines, "; ")) +
+            (r.ocr ? " (read by OCR)" : "");
+    reason_->setText(q(says));
     // A document ticked its lines, or could not be read: nothing to confirm.
     const bool open = r.outcome != ReceivedOutcome::received && r.outcome != ReceivedOutcome::unreadable;
     if (open) {
@@ -301,12 +321,19 @@ void ReceivedView::fit_page() {
         page_->clear();
         return;
     }
-    const int width = std::max(100, page_area_->viewport()->width() - 4);
+    // The width left beside the scroll bar a page taller than the view has.
+    const int bar = page_area_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int width = std::max(100, page_area_->width() - 2 * page_area_->frameWidth() - bar - 2);
     page_->setPixmap(QPixmap::fromImage(image_.scaledToWidth(width, Qt::SmoothTransformation)));
 }
 
 void ReceivedView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    if (!split_placed_ && width() > 0) {
+        // The page large enough to see its words: two fifths of the width.
+        split_placed_ = true;
+        split_->setSizes({width() * 3 / 5, width() * 2 / 5});
+    }
     fit_page();
 }
 

@@ -106,4 +106,5 @@ class ReceivedView : public QWidget {
     int page_shown_ = 0;                            // of the file
     QImage image_;
     int marks_shown_ = 0;
+    bool split_placed_ = false;  // the table and the page given their first widths
 };

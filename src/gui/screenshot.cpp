@@ -1,14 +1,18 @@
 // Saves a PNG of the window after a run over a folder, with the first
 // organizer that gave documents selected and its page drawn (or, with
-// "before", with the folder chosen and no run yet), so the look can be
+// "before", with the folder chosen and no run yet; or, with
+// "received=DIR", after the run tracked what clients send, with the
+// documents of DIR matched to its list and the first selected), so the look can be
 // checked by eye (OUT.png, and OUT-panel.png with the whole scrolling
 // column of options), at a window size and in the light or a dark
 // appearance:
 //
 //   QT_QPA_PLATFORM=offscreen pellinor-screenshot FOLDER PACKAGE OUT.png [WIDTHxHEIGHT] [dark] [before]
+//                                                 [received=DIR]
 //
 // The user's kept settings are neither read nor changed.
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QPalette>
@@ -24,6 +28,7 @@
 #include "FileDialogs.h"
 #include "app_organizers.h"
 #include "page_view.h"
+#include "received_view.h"
 #include "results_model.h"
 #include "results_view.h"
 #include "support/installation.h"
@@ -78,13 +83,15 @@ void select_first_with_documents(ResultsView& results) {
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    if (argc < 4 || argc > 7) {
-        std::fprintf(stderr, "Usage: pellinor-screenshot FOLDER PACKAGE OUT.png [WIDTHxHEIGHT] [dark] [before]\n");
+    if (argc < 4 || argc > 8) {
+        std::fprintf(stderr, "Usage: pellinor-screenshot FOLDER PACKAGE OUT.png [WIDTHxHEIGHT] [dark] [before] "
+                             "[received=DIR]\n");
         return 64;
     }
     QSize size(800, 800);
     bool dark = false;
     bool before = false;
+    QString received;
     for (int i = 4; i < argc; ++i) {
         const QString option = QString::fromLocal8Bit(argv[i]);
         const QStringList parts = option.split('x');
@@ -92,10 +99,13 @@ int main(int argc, char** argv) {
             dark = true;
         } else if (option == "before") {
             before = true;
+        } else if (option.startsWith("received=")) {
+            received = option.mid(9);
         } else if (parts.size() == 2 && parts[0].toInt() > 0 && parts[1].toInt() > 0) {
             size = QSize(parts[0].toInt(), parts[1].toInt());
         } else {
-            std::fprintf(stderr, "pellinor-screenshot: not a size, \"dark\" or \"before\": %s\n", argv[i]);
+            std::fprintf(stderr, "pellinor-screenshot: not a size, \"dark\", \"before\" or \"received=DIR\": %s\n",
+                         argv[i]);
             return 64;
         }
     }
@@ -114,15 +124,27 @@ int main(int argc, char** argv) {
     panel->findChild<QComboBox*>("combo_tax_software")->setCurrentText(QString::fromLocal8Bit(argv[2]));
     FileDialogs::set_next_directory(QString::fromLocal8Bit(argv[1]));
     panel->findChild<QPushButton*>("button_path_to_organizers")->click();
+    if (!received.isEmpty()) {
+        panel->findChild<QCheckBox*>("track_checkbox")->setChecked(true);
+        panel->findChild<QCheckBox*>("timestamp_checkbox")->setChecked(false);
+    }
     if (!before) {
         panel->findChild<QPushButton*>("button_process_organizers")->click();
+        panel->wait_for_run();
+    }
+    if (!received.isEmpty()) {
+        QApplication::processEvents();
+        FileDialogs::set_next_directory(received);
+        panel->findChild<QPushButton*>("button_match_received")->click();
         panel->wait_for_run();
     }
     // The run's last changes, then the layout they ask for.
     for (int i = 0; i < 3; ++i) {
         QApplication::processEvents();
     }
-    if (!before) {
+    if (!received.isEmpty()) {
+        panel->received().table().selectRow(0);
+    } else if (!before) {
         select_first_with_documents(panel->results());
     }
     // The window as seen, and the whole column in one picture beside it.

@@ -71,9 +71,13 @@ TEST(Letters, TheOfficeDetailsAndNamesAsPeopleWriteThem) {
     EXPECT_THAT(text, HasSubstr("Dear John and Mary,"));
     EXPECT_THAT(text, HasSubstr("Jane Doe, EA\nLakeside Tax Services\n"));
     EXPECT_EQ(text.find("JOHN"), std::string::npos) << text;
-    const OpcPackage docx(folder / "Request Letters.docx", "the letters", std::size_t{1} << 24);
-    EXPECT_THAT(docx.read("word/header1_1.xml"), HasSubstr("Lakeside Tax Services"));
-    EXPECT_THAT(docx.read("word/header1_1.xml"), HasSubstr("12 Main Street</w:t><w:br/><w:t xml:space=\"preserve\">Ames"));
+    {
+        // Closed before the next run replaces it, which Windows refuses while it is open.
+        const OpcPackage docx(folder / "Request Letters.docx", "the letters", std::size_t{1} << 24);
+        EXPECT_THAT(docx.read("word/header1_1.xml"), HasSubstr("Lakeside Tax Services"));
+        EXPECT_THAT(docx.read("word/header1_1.xml"),
+                    HasSubstr("12 Main Street</w:t><w:br/><w:t xml:space=\"preserve\">Ames"));
+    }
 
     testing::write_file(folder / "office.json", R"({"Office Name": "Lakeside Tax Services"})");
     r = testing::batch(folder, {"--letters", "--office", native_text(folder / "office.json"), "--no-timestamp",

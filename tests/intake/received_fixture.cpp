@@ -7,9 +7,19 @@
 #include "intake/binder.h"
 #include "resources/qvn_document_list.h"
 #include "support/paths.h"
+#include "support/run_program.h"
 #include "table/data_table.h"
 
 namespace pellinor::testing {
+
+namespace {
+
+// The OCR models the build carries, for the tests that read scans: a
+// Windows build has no system ones (elsewhere the folder holds none, and
+// the system's are taken).
+const ScopedEnvironment trained_data("TESSDATA_PREFIX", std::filesystem::path(PELLINOR_BUILD_DATA_DIR) / "tessdata");
+
+}  // namespace
 
 std::vector<ListedClient> sample_clients() {
     return {

@@ -358,10 +358,13 @@ TEST(WordTemplate, TemplatesThatCannotBeUsedSayWhy) {
     auto package = [](std::vector<std::pair<std::string, std::string>> parts) {
         return [parts](const std::filesystem::path& p) {
             testing::write_word_template(p, testing::word_letter_body);
-            const OpcPackage good(p, "the template", std::size_t{1} << 24);
             PackageWriter docx;
-            for (const std::string& name : good.names()) {
-                docx.add(name, good.read(name));
+            {
+                // Closed before the file is replaced, which Windows refuses while it is open.
+                const OpcPackage good(p, "the template", std::size_t{1} << 24);
+                for (const std::string& name : good.names()) {
+                    docx.add(name, good.read(name));
+                }
             }
             for (const auto& [name, bytes] : parts) {
                 docx.add(name, bytes);

@@ -36,6 +36,10 @@ bool leaves_folder(std::string_view name) {
 
 std::string shown_text(std::string_view native) { return text::to_valid_utf8(native); }
 
-std::string path_text(const std::filesystem::path& path) { return shown_text(native_text(path)); }
+std::string path_text(const std::filesystem::path& path) {
+    std::filesystem::path shown = path;
+    shown.make_preferred();  // on Windows "C:\Clients/List.xlsx" shows as "C:\Clients\List.xlsx"
+    return shown_text(native_text(shown));
+}
 
 }  // namespace pellinor

@@ -20,7 +20,7 @@ std::filesystem::path path_of(std::string_view native);
 // encoding (bytes that are not UTF-8) is read as Windows-1252.
 std::string shown_text(std::string_view native);
 
-// shown_text(native_text(path)).
+// shown_text(native_text(path)), every separator the system's own.
 std::string path_text(const std::filesystem::path& path);
 
 // `name` as a file name every system takes: each of < > : " / \ | ? * and
