@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
 #include <numbers>
 
 #include "support/installation.h"
@@ -184,13 +185,31 @@ OcrEngine::OcrEngine() : impl_(std::make_unique<Impl>()) {
 
 OcrEngine::~OcrEngine() = default;
 
-OcrEngine& OcrEngine::of_this_thread() {
-    thread_local std::unique_ptr<OcrEngine> engine;
-    if (!engine) {
-        one_openmp_thread_here();
-        engine = std::make_unique<OcrEngine>();
+namespace {
+
+// The engines not lent now. Never destroyed: the engines outlive every
+// thread that may still hold a lease when the program ends.
+std::mutex idle_mutex;
+auto* const idle_engines = new std::vector<std::unique_ptr<OcrEngine>>;
+
+}  // namespace
+
+OcrLease::OcrLease() {
+    one_openmp_thread_here();
+    {
+        std::lock_guard lock(idle_mutex);
+        if (!idle_engines->empty()) {
+            engine_ = std::move(idle_engines->back());
+            idle_engines->pop_back();
+            return;
+        }
     }
-    return *engine;
+    engine_ = std::make_unique<OcrEngine>();
+}
+
+OcrLease::~OcrLease() {
+    std::lock_guard lock(idle_mutex);
+    idle_engines->push_back(std::move(engine_));
 }
 
 OcrPage OcrEngine::read(const Raster& page, double dpi) {

@@ -52,8 +52,8 @@ struct OcrPage {
 // (Debian's tesseract-ocr-eng). Empty when none holds it.
 std::filesystem::path trained_data_folder();
 
-// One OCR engine: loading its model costs a second, so a thread keeps one
-// for a whole run; an engine is used by one thread at a time.
+// One OCR engine: loading its model costs a second, so engines are kept
+// and lent (OcrLease); an engine is used by one thread at a time.
 class OcrEngine {
   public:
     // Throws OcrUnavailable when the trained data cannot be found or loaded.
@@ -69,12 +69,26 @@ class OcrEngine {
     // gives them in the picture as passed).
     OcrPage read(const Raster& page, double dpi);
 
-    // The engine of the calling thread, made on its first use.
-    static OcrEngine& of_this_thread();
-
   private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
+};
+
+// An engine lent to the calling thread for a while: an idle one, or a new
+// one when all are in use; it goes back when the lease ends. The engines
+// last for the life of the program (no thread's exit ends one). Throws as
+// OcrEngine() does.
+class OcrLease {
+  public:
+    OcrLease();
+    ~OcrLease();
+    OcrLease(const OcrLease&) = delete;
+    OcrLease& operator=(const OcrLease&) = delete;
+
+    OcrEngine* operator->() const { return engine_.get(); }
+
+  private:
+    std::unique_ptr<OcrEngine> engine_;
 };
 
 }  // namespace pellinor

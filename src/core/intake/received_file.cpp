@@ -21,7 +21,7 @@ constexpr int longest_side = 3300;
 // The words OCR reads from a picture, in points (`points_per_pixel`).
 ReceivedPage page_from_picture(const Raster& picture, double points_per_pixel) {
     const double dpi = 72.0 / points_per_pixel;
-    const OcrPage read = OcrEngine::of_this_thread().read(picture, dpi);
+    const OcrPage read = OcrLease()->read(picture, dpi);
     ReceivedPage page;
     page.width = picture.width * points_per_pixel;
     page.height = picture.height * points_per_pixel;
