@@ -69,7 +69,9 @@ TEST(BadInput, DamagedAndStrangePdfsAreReportedAndTheRunGoesOn) {
     const auto r = run_with(folder);
     EXPECT_EQ(r.exit_code, 2) << r.err;
     const std::string& out = r.out;
-    const std::string f = folder.folder();
+    // The folder as messages about one of its files show it.
+    std::string f = path_text(folder.path() / "x");
+    f.pop_back();
     EXPECT_THAT(out, HasSubstr("Error on file notes.pdf: " + f + "notes.pdf is not a PDF file\n"));
     EXPECT_THAT(out, HasSubstr("Error on file empty.pdf: " + f + "empty.pdf is empty\n"));
     EXPECT_THAT(out, HasSubstr("Error on file locked.pdf: " + f + "locked.pdf needs a password to open\n"));

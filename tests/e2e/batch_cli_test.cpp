@@ -149,7 +149,7 @@ TEST(BatchCommandLine, ExitStatusTellsNoDataFromFileErrors) {
     EXPECT_THAT(r.out, HasSubstr("Data exported to " + mixed.folder() +
                                  "Document Request List\n\nError on file "
                                  "broken.pdf: " +
-                                 mixed.folder() + "broken.pdf is not a PDF file\n"));
+                                 path_text(mixed / "broken.pdf") + " is not a PDF file\n"));
     EXPECT_TRUE(std::filesystem::exists(mixed / "Document Request List.xlsx"));
     EXPECT_THAT(r.err, HasSubstr("Processing 6 of 6: broken.pdf"));
     // Each log record once, in the timed format; the final message on standard output.

@@ -96,7 +96,7 @@ TEST(Letters, AllLettersOrNoneAndNeverOverTheirTemplate) {
     std::filesystem::create_directory(folder / "Patel Request Letter.docx");
     auto r = testing::batch(folder, {"--letters", "--letters-each", "--no-timestamp", "--year", "2025"});
     EXPECT_EQ(r.exit_code, 2);
-    EXPECT_THAT(r.out, HasSubstr("Cannot write " + folder.folder() + "Patel Request Letter.docx: it is a folder\n"
+    EXPECT_THAT(r.out, HasSubstr("Cannot write " + path_text(folder / "Patel Request Letter.docx") + ": it is a folder\n"
                                  "No request letter was written"));
     for (const auto& e : std::filesystem::directory_iterator(folder.path())) {
         EXPECT_FALSE(e.is_regular_file() && e.path().extension() == ".docx") << e.path();
@@ -110,7 +110,11 @@ TEST(Letters, AllLettersOrNoneAndNeverOverTheirTemplate) {
     for (const std::filesystem::path& given :
          {folder / "Request Letters.docx", folder / "link to the letters.docx"}) {
         if (given.filename() != "Request Letters.docx") {
-            std::filesystem::create_symlink(folder / "Request Letters.docx", given);
+            std::error_code ec;  // Windows lets only administrators make links
+            std::filesystem::create_symlink(folder / "Request Letters.docx", given, ec);
+            if (ec) {
+                continue;
+            }
         }
         r = testing::batch(folder, {"--letters", native_text(given), "--no-timestamp", "--year", "2025"});
         EXPECT_EQ(r.exit_code, 2) << native_text(given);
@@ -136,7 +140,7 @@ TEST(Letters, ABadTemplateStopsFirstAndALetterThatCannotBeWrittenLeavesTheList) 
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_THAT(r.out, HasSubstr("Data exported to " + folder.folder() + "Document Request List\n"));
     EXPECT_THAT(r.out,
-                HasSubstr("Cannot write " + folder.folder() + "Request Letters.docx" + ": it is a folder"));
+                HasSubstr("Cannot write " + path_text(folder / "Request Letters.docx") + ": it is a folder"));
     EXPECT_TRUE(std::filesystem::exists(folder / "Document Request List.xlsx"));
 }
 

@@ -53,7 +53,7 @@ TEST(RunReport, EveryOrganizerWithWhatWasReadAndItsOutcome) {
     EXPECT_THAT(rows[4], ElementsAre("2024 X1005 Organizer", "1005", "", "4#", "0#", "0#", "", "0#",
                                      "Nothing to request"));
     EXPECT_THAT(rows[5], ElementsAre("2024 X1006 Organizer", "", "", "0#", "0#", "0#", "", "0#",
-                                     "Failed: " + folder.folder() + "2024 X1006 Organizer.pdf is not a PDF file"));
+                                     "Failed: " + path_text(folder / "2024 X1006 Organizer.pdf") + " is not a PDF file"));
     EXPECT_THAT(rows[6], ElementsAre("2024 X1007 Organizer", "1007", "", "1#", "0#", "1#", "", "0#",
                                      "Nothing to request"));
     EXPECT_THAT(rows[7], ElementsAre("2026 X1004 Organizer", "1004", "", "3#", "2#", "0#",
