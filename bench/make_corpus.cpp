@@ -19,30 +19,13 @@
 #include <string>
 
 #include "organizer_builder/organizers.h"
+#include "random.h"
 #include "support/installation.h"
 #include "support/opc_package.h"
 
 namespace {
 
 using pellinor::builder::Client;
-
-// A small generator of our own, so corpora are the same on every machine.
-class Random {
-public:
-    explicit Random(unsigned long long seed) : state_(seed * 6364136223846793005ULL + 1442695040888963407ULL) {}
-    unsigned next() {
-        state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
-        return static_cast<unsigned>(state_ >> 33);
-    }
-    int between(int low, int high) { return low + static_cast<int>(next() % static_cast<unsigned>(high - low + 1)); }
-    template <typename T, std::size_t N>
-    const T& pick(const T (&items)[N]) {
-        return items[next() % N];
-    }
-
-private:
-    unsigned long long state_;
-};
 
 const char* const first_names[] = {"John", "Mary", "Ann", "Robert", "Linda", "Thu", "Priya", "Carlos", "Grace", "David"};
 const char* const last_names[] = {"Smith", "Lee", "Garcia", "Nguyen", "Patel", "Ortiz", "Kim", "Park", "Brown", "Novak"};

@@ -30,27 +30,13 @@
 #include "intake/raster.h"
 #include "letters/tracked_list.h"
 #include "organizer_builder/tax_documents.h"
+#include "random.h"
 #include "support/paths.h"
 #include "workbook/xlsx_reader.h"
 
 namespace {
 
 using pellinor::builder::TaxDocument;
-
-// A small generator of our own, so folders are the same on every machine.
-class Random {
-  public:
-    explicit Random(unsigned long long seed) : state_(seed * 6364136223846793005ULL + 1442695040888963407ULL) {}
-    unsigned next() {
-        state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
-        return static_cast<unsigned>(state_ >> 33);
-    }
-    int percent() { return static_cast<int>(next() % 100); }
-    double between(double low, double high) { return low + (high - low) * (next() % 1000) / 999.0; }
-
-  private:
-    unsigned long long state_;
-};
 
 // The document a line asks for, by the start of its text; none for the
 // lines no payer prints a form for (a business, a farm).
@@ -143,7 +129,7 @@ std::string write_file(const std::filesystem::path& folder, const std::string& n
     const std::filesystem::path text = folder / ("." + name + ".pdf");
     pellinor::builder::write_pdf(spec, text);
     const pellinor::builder::ScanStyle style{
-        .dpi = 200, .skew = random.between(-2, 2), .noise = random.between(2, 10), .dim = random.between(0, 0.2)};
+        .dpi = 200, .skew = random.real(-2, 2), .noise = random.real(2, 10), .dim = random.real(0, 0.2)};
     std::vector<pellinor::Raster> pages;
     for (std::size_t p = 0; p < spec.pages.size(); ++p) {
         pages.push_back(pellinor::builder::scanned_page(text, static_cast<int>(p), style));

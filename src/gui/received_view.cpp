@@ -248,11 +248,7 @@ void ReceivedView::show_selected() {
         reason_->setText(model_->rowCount() == 0 ? "No documents found." : "");
         confirm_->setEnabled(false);
         lines_->setEnabled(false);
-        image_ = QImage();
-        page_->clear();
-        page_label_->clear();
-        previous_->setEnabled(false);
-        next_->setEnabled(false);
+        show_page();  // none
         return;
     }
     const pellinor::ReceivedRow& r = model_->row(row);
@@ -288,6 +284,7 @@ void ReceivedView::show_page() {
     const int row = selected_row();
     if (row < 0 || model_->row(row).outcome == ReceivedOutcome::unreadable) {
         image_ = QImage();
+        marks_shown_ = 0;
         page_->clear();
         page_label_->clear();
         previous_->setEnabled(false);
