@@ -390,7 +390,7 @@ TEST_F(BatchRunTest, AnOutputThatCannotBeReplacedStopsTheSeparateExport) {
     std::filesystem::create_directory(dir / "Document Request List B.xlsx");
     const RunOutcome outcome = run("Drake");
     EXPECT_EQ(panel.last().text,
-              "Cannot write " + dir.folder() + "Document Request List B.xlsx: it is a folder");
+              "Cannot write " + path_text(dir / "Document Request List B.xlsx") + ": it is a folder");
     EXPECT_EQ(panel.last().emphasis, Emphasis::error);
     EXPECT_TRUE(std::filesystem::exists(dir / "Document Request List A.xlsx"));
     EXPECT_FALSE(std::filesystem::exists(dir / "Document Request List C.xlsx"));
@@ -452,8 +452,8 @@ TEST_F(BatchRunTest, AReportThatCannotBeWrittenIsAnErrorLikeAnyOutput) {
     std::filesystem::create_directory(dir / "Document Request List Run Report.xlsx");
     const RunOutcome outcome = run("Drake");
     EXPECT_EQ(panel.last().text, "Data exported to " + dir.folder() +
-                                     "Document Request List\n\nCannot write " + dir.folder() +
-                                     "Document Request List Run Report.xlsx: it is a folder");
+                                     "Document Request List\n\nCannot write " +
+                                     path_text(dir / "Document Request List Run Report.xlsx") + ": it is a folder");
     EXPECT_EQ(panel.last().emphasis, Emphasis::error);
     EXPECT_TRUE(outcome.write_failed);
     ASSERT_TRUE(panel.summary);
