@@ -488,17 +488,20 @@ void app_organizers::match_received() {
     }
     pellinor::ReceiveRequest request;
     request.folder = std::filesystem::path(folder.toStdU16String());
-    try {
-        // The list the office keeps beside the organizers' lists.
-        const pellinor::RunSettings settings = run_settings();
-        pellinor::TrackedLists lists(pellinor::path_of(pellinor::output_folder(settings)),
-                                     pellinor::export_prefix(settings.name_override), std::nullopt);
-        if (const pellinor::TrackedList* newest = lists.first()) {
-            request.list = newest->path;
+    // The list the office keeps beside the organizers' lists; asked for
+    // when there is none, or no organizer folder is chosen.
+    if (organizer_location_) {
+        try {
+            const pellinor::RunSettings settings = run_settings();
+            pellinor::TrackedLists lists(pellinor::path_of(pellinor::output_folder(settings)),
+                                         pellinor::export_prefix(settings.name_override), std::nullopt);
+            if (const pellinor::TrackedList* newest = lists.first()) {
+                request.list = newest->path;
+            }
+        } catch (const pellinor::UserError& e) {
+            controls_->show_side_message(e.what(), Emphasis::error);
+            return;
         }
-    } catch (const pellinor::UserError& e) {
-        controls_->show_side_message(e.what(), Emphasis::error);
-        return;
     }
     if (request.list.empty()) {
         const QString list = FileDialogs::open_file(this, "The tracked list to tick", "Tracked lists (*.xlsx *.csv)",

@@ -66,8 +66,18 @@ inline ProgramResult run_program(const std::vector<std::string>& command,
     startup.hStdError = inherited_handle(capture / "err", true);
     PROCESS_INFORMATION process{};
     ProgramResult r;
-    if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, working_dir.c_str(),
-                       &startup, &process)) {
+    // Wine under load now and then fails to start a process: tried again.
+    bool started = false;
+    DWORD start_error = 0;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+        started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, working_dir.c_str(),
+                                 &startup, &process) != 0;
+        if (!started) {
+            start_error = GetLastError();
+            Sleep(200);
+        }
+    }
+    if (started) {
         WaitForSingleObject(process.hProcess, INFINITE);
         DWORD code = 0;
         GetExitCodeProcess(process.hProcess, &code);
@@ -80,6 +90,9 @@ inline ProgramResult run_program(const std::vector<std::string>& command,
     }
     r.out = without_carriage_returns(read_file(capture / "out"));
     r.err = without_carriage_returns(read_file(capture / "err"));
+    if (!started) {
+        r.err += "the program could not be started (Windows error " + std::to_string(start_error) + ")\n";
+    }
     return r;
 }
 #else
