@@ -109,11 +109,9 @@ void edit_list(const std::filesystem::path& list, const LineKey& line, const std
             table.set(r, column, Cell(value));
         }
     }
-    const TrackedListExtras extras{.other_sheets = read->other_sheets, .tax_year = read->tax_year,
-                                   .written = read->written, .received = read->received};
     std::filesystem::path stem = list;
     stem.replace_extension();
-    if (write_tracked_list(native_text(stem), "xlsx", table, extras, false)) {
+    if (write_tracked_list(native_text(stem), "xlsx", table, kept_extras(*read), false)) {
         throw std::runtime_error("the list is held open");
     }
 }

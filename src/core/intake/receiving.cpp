@@ -140,11 +140,7 @@ class ListState {
     std::string file_type() const { return list_.csv ? "csv" : "xlsx"; }
     // Writes the list whole (the caller has kept the old one).
     void write(const std::filesystem::path& path) const {
-        TrackedListExtras extras{.other_sheets = list_.other_sheets, .tax_year = list_.tax_year};
-        extras.written = list_.written;
-        extras.received = list_.received;
-        extras.client = list_.client;
-        if (const auto held = write_tracked_list(path_stem(path), file_type(), table_, extras, false)) {
+        if (const auto held = write_tracked_list(path_stem(path), file_type(), table_, kept_extras(list_), false)) {
             throw WriteError(*held);
         }
     }

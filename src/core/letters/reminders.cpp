@@ -135,9 +135,8 @@ Reminders write_reminders(const ReminderRequest& request) {
             out.written.push_back(file);
         }
     }
-    TrackedListExtras extras{.other_sheets = list.other_sheets, .tax_year = tax_year};
-    extras.written = list.written;
-    extras.received = list.received;
+    TrackedListExtras extras = kept_extras(list);
+    extras.tax_year = tax_year;
     if (const auto held = write_tracked_list(list_path, list_type, table, extras, false)) {
         throw WriteError(*held);
     }

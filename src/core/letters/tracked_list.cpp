@@ -333,6 +333,14 @@ std::optional<TrackedList> TrackedList::read(const std::filesystem::path& path, 
     return std::nullopt;
 }
 
+TrackedListExtras kept_extras(const TrackedList& list) {
+    return {.other_sheets = list.other_sheets,
+            .tax_year = list.tax_year,
+            .client = list.client,
+            .written = list.written,
+            .received = list.received};
+}
+
 std::optional<std::string> write_tracked_list(const std::string& file_path, std::string_view file_type,
                                               const DataTable& rows, const TrackedListExtras& extras,
                                               bool bold_labels) {

@@ -116,6 +116,11 @@ struct TrackedListExtras {
     std::vector<ReceivedRecord> received;  // the documents matched to lines, to keep
 };
 
+// What a list read back carries when the program writes it again: the
+// office's own sheets, the tax year, the lines written, the documents
+// matched and the client of a one-client list.
+TrackedListExtras kept_extras(const TrackedList& list);
+
 // Writes a tracked list to "{file_path}.csv" (UTF-8 with a byte-order mark)
 // or "{file_path}.xlsx": its rows, Status a drop-down of `statuses` (other
 // words allowed), Received On and Reminded On dates, Note at most 60
